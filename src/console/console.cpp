@@ -1,0 +1,316 @@
+#include "console/console.hpp"
+
+#include <cctype>
+
+#include "platform/printer.hpp"
+#include "platform/program_exit.hpp"
+#include "platform/terminal.hpp"
+
+namespace qx {
+
+colour_scheme monochrome_colour_scheme() {
+  colour_scheme s;
+  s.limit = {7, 0};
+  s.input = {7, 0};
+  s.component = {7, 0};
+  s.prompt = {15, 0};
+  s.status = {15, 0};
+  s.message = {9, 7};
+  s.title = {15, 7};
+  s.edit_field = {15, 0};
+  s.notice = {15, 0};
+  s.header = {15, 0};
+  s.help = {15, 0};
+  return s;
+}
+
+colour_scheme colour_colour_scheme() {
+  colour_scheme s;
+  s.limit = {15, 1};
+  s.input = {15, 1};
+  s.component = {15, 1};
+  s.prompt = {0, 7};
+  s.status = {0, 3};
+  s.message = {15, 4};
+  s.title = {7, 1};
+  s.edit_field = {15, 6};
+  s.notice = {15, 6};
+  s.header = {15, 1};
+  s.help = {15, 1};
+  return s;
+}
+
+console_state& console() {
+  static console_state state;
+  return state;
+}
+
+void attach_console(Terminal& terminal, Printer& printer) {
+  console().terminal = &terminal;
+  console().printer = &printer;
+  console().printer_failed = false;
+}
+
+Terminal& terminal() { return *console().terminal; }
+int screen_rows() { return terminal().rows(); }
+const colour_scheme& colours() { return console().scheme; }
+
+void set_colours(colour_pair pair) { terminal().screen().set_colours(pair.fg, pair.bg); }
+void set_colours(int fg, int bg) { terminal().screen().set_colours(fg, bg); }
+void go_to(int x, int y) { terminal().screen().move_to(x, y); }
+void write_text(std::string_view text) { terminal().screen().write(text); }
+void clear_to_end_of_line() { terminal().screen().clear_to_end_of_line(); }
+void clear_screen() { terminal().screen().clear_screen(); }
+
+int read_raw_key() { return terminal().read_key(); }
+bool key_waiting() { return terminal().key_waiting(); }
+
+int read_key() {
+  int key = read_raw_key();
+  if (key != key_escape) return key;
+  // The confirmation reads its answer without asking again: a further ESC is no answer.
+  for (;;) {
+    show_prompt("Are you sure you want to exit? (Y/N)");
+    int answer = std::toupper(read_raw_key());
+    if (answer == 'Y') {
+      restore_text_mode();
+      throw program_exit(exit_normal);
+    }
+    if (answer == 'N') return key_escape;
+  }
+}
+
+void show_prompt(std::string_view text) {
+  set_colours(colours().prompt);
+  go_to(1, 1);
+  clear_to_end_of_line();
+  write_text(text);
+}
+
+void show_message(std::string_view text) {
+  set_colours(colours().message);
+  go_to(1, 1);
+  clear_to_end_of_line();
+  write_text(text);
+  write_text("...  Press any key to continue");
+  write_text("\a");
+  read_key();
+}
+
+void show_status(std::string_view text) {
+  set_colours(colours().status);
+  go_to(1, screen_rows());
+  clear_to_end_of_line();
+  write_text(text);
+}
+
+void clear_work_screen() {
+  set_colours(colours().input);
+  clear_screen();
+  show_prompt("");
+  show_status("");
+}
+
+bool ask_yes_no(std::string_view question) {
+  std::string text(question);
+  text += " (Y/N)";
+  for (;;) {
+    show_prompt(text);
+    int key = std::toupper(read_key());
+    if (key == 'Y') return true;
+    if (key == 'N') return false;
+  }
+}
+
+char ask_choice(std::string_view question, std::string_view letters) {
+  std::string text(question);
+  text += '(';
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    text += letters[i];
+    text += i + 1 < letters.size() ? '/' : ')';
+  }
+  for (;;) {
+    show_prompt(text);
+    int key = read_key();
+    if (key < 128) key = std::toupper(key);
+    if (key < 256 && letters.find(static_cast<char>(key)) != std::string_view::npos)
+      return static_cast<char>(key);
+  }
+}
+
+namespace {
+
+constexpr std::size_t kMaxTextLength = 255;  // the longest text a prompt collects
+
+template <typename Accept>
+std::string ask_name(std::string_view prompt, Accept accept) {
+  std::string name;
+  show_prompt(prompt);
+  for (;;) {
+    int key = read_key();
+    if (key == key_enter) return name;
+    if (key == key_backspace) {
+      if (!name.empty()) name.pop_back();
+    } else if (accept(key) && name.size() < kMaxTextLength) {
+      name += static_cast<char>(key);
+    }
+    std::string text(prompt);
+    text += name;
+    show_prompt(text);
+  }
+}
+
+bool is_scale_letter(int key) {
+  switch (key) {
+    case 'K': case 'M': case 'N': case 'P': case 'U':
+    case 'k': case 'm': case 'n': case 'p': case 'u':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_letter(int key) { return (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z'); }
+
+}  // namespace
+
+std::string ask_load_name(std::string_view prompt) {
+  return ask_name(prompt, [](int key) { return key >= 32 && key != key_escape && key < 256; });
+}
+
+std::string ask_save_name(std::string_view prompt) {
+  // Drive letters and directory paths can be typed ('/' is this system's separator), but no
+  // blanks or other punctuation.
+  return ask_name(prompt, [](int key) {
+    return key == '.' || key == ':' || key == '\\' || key == '/' || (key >= '0' && key <= '9') ||
+           is_letter(key);
+  });
+}
+
+double ask_number(std::string_view prompt) {
+  number_typing t;
+  t.empty = true;
+  bool message_shown = false;
+  for (;;) {
+    if (!message_shown) {
+      std::string text(prompt);
+      text += t.text;
+      show_prompt(text);
+    }
+    message_shown = false;
+    int d = read_key();
+    if (t.scale_mode) {
+      if (d == key_backspace) {
+        t.text.pop_back();
+        if (t.text.empty()) {
+          t.scale_mode = false;
+          t.empty = true;
+        } else if (!is_letter(static_cast<unsigned char>(t.text.back()))) {
+          t.scale_mode = false;
+        }
+      } else if (is_letter(d) && t.text.size() < kMaxTextLength) {
+        t.text += static_cast<char>(d);
+      }
+    } else if (d == '.') {
+      if (!t.has_point && t.text.size() < kMaxTextLength) {
+        t.text += '.';
+        t.has_point = true;
+        t.empty = false;
+      }
+    } else if (d >= '0' && d <= '9') {
+      if (t.text.size() < kMaxTextLength) t.text += static_cast<char>(d);
+      t.empty = false;
+    } else if (t.empty) {
+      if (d == '-') {
+        t.text += '-';
+        t.empty = false;
+      } else if (d == key_backspace || d == key_enter) {
+        // Nothing typed yet: say what is wanted and keep it on the line until the next key.
+        show_prompt("Please enter a valid number: ");
+        message_shown = true;
+        if (d == key_enter) {
+          read_key();
+          break;
+        }
+      }
+    } else if (d == key_backspace) {
+      if (!t.text.empty()) {
+        if (t.text.back() == '.') t.has_point = false;
+        t.text.pop_back();
+      }
+      if (t.text.empty()) t.empty = true;
+    } else if (is_scale_letter(d)) {
+      if (t.text.size() < kMaxTextLength) {
+        t.text += static_cast<char>(d);
+        t.scale_mode = true;
+      }
+    }
+    if (d == key_enter) break;
+  }
+  double result = parse_number(t.text);
+  show_prompt("");
+  return result;
+}
+
+void draw_box(int x1, int y1, int x2, int y2) {
+  ScreenModel& screen = terminal().screen();
+  screen.clear_rect(x1, y1, x2, y2);
+  auto put = [&](int x, int y, std::uint8_t ch) {
+    screen.move_to(x, y);
+    screen.write_char(ch);
+  };
+  put(x1, y1, 201);
+  put(x2, y1, 187);
+  put(x1, y2, 200);
+  put(x2, y2, 188);
+  for (int x = x1 + 1; x <= x2 - 1; ++x) {
+    put(x, y1, 205);
+    put(x, y2, 205);
+  }
+  for (int y = y1 + 1; y <= y2 - 1; ++y) {
+    put(x1, y, 186);
+    put(x2, y, 186);
+  }
+}
+
+void blank_field(int x, int y, int count) {
+  go_to(x, y);
+  if (count > 0) write_text(std::string(static_cast<std::size_t>(count), ' '));
+}
+
+void put_number(double value) { write_text(engineering_text(value)); }
+
+void restore_text_mode() {
+  // The text screen is the only mode the program leaves graphics for; the terminal itself is
+  // given back as it was found when the program ends.
+  terminal().present();
+}
+
+void set_cursor_visible(bool visible) { terminal().screen().set_cursor_visible(visible); }
+
+bool print_text(std::string_view text) {
+  if (console().printer == nullptr || !console().printer->write(text)) {
+    console().printer_failed = true;
+    return false;
+  }
+  return true;
+}
+
+bool print_line(std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  return print_text(line);
+}
+
+void print_number(double value) { print_text(engineering_text(value)); }
+
+bool printer_ready() {
+  console().printer_failed = false;
+  if (print_text("\r\n")) return true;
+  show_message("Unable to access printer");
+  return false;
+}
+
+bool printer_failed() { return console().printer_failed; }
+
+}  // namespace qx

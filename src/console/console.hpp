@@ -1,0 +1,98 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/notation.hpp"
+#include "platform/keys.hpp"
+
+namespace qx {
+
+class Terminal;
+class Printer;
+
+struct colour_pair {
+  int fg = 0;
+  int bg = 0;
+};
+
+// The eleven colour pairs of the screens, set once at start-up by the display check.
+struct colour_scheme {
+  colour_pair limit;       // limit column and circuit results
+  colour_pair input;       // input column; the whole screen when it is cleared
+  colour_pair component;   // component column
+  colour_pair prompt;      // row 1 prompts; help pager text
+  colour_pair status;      // status line
+  colour_pair message;     // row 1 messages with a keystroke wait
+  colour_pair title;       // title screen picture
+  colour_pair edit_field;  // the number being typed in a table cell
+  colour_pair notice;      // notice boxes
+  colour_pair header;      // framed column header
+  colour_pair help;        // topology help screen and pager frame
+};
+
+colour_scheme monochrome_colour_scheme();
+colour_scheme colour_colour_scheme();
+
+// The program-wide console: the terminal everything is written to, the printer, the colour
+// scheme and the screen height. Attached once at start-up (tests attach their own).
+struct console_state {
+  Terminal* terminal = nullptr;
+  Printer* printer = nullptr;
+  colour_scheme scheme;  // every pair 0 on 0 until the display check chooses one
+  bool printer_failed = false;
+};
+
+console_state& console();
+void attach_console(Terminal& terminal, Printer& printer);
+Terminal& terminal();
+int screen_rows();
+const colour_scheme& colours();
+
+// Screen output at the cursor.
+void set_colours(colour_pair pair);
+void set_colours(int fg, int bg);
+void go_to(int x, int y);
+void write_text(std::string_view text);
+void clear_to_end_of_line();
+void clear_screen();
+
+// Keys. read_key asks "Are you sure you want to exit?" when ESC is typed: yes ends the program
+// (exit code 0), no hands the ESC to the caller. read_raw_key reads without that question.
+int read_key();
+int read_raw_key();
+bool key_waiting();
+
+void show_prompt(std::string_view text);
+void show_message(std::string_view text);
+void show_status(std::string_view text);
+void clear_work_screen();
+bool ask_yes_no(std::string_view question);
+char ask_choice(std::string_view question, std::string_view letters);
+std::string ask_load_name(std::string_view prompt);
+std::string ask_save_name(std::string_view prompt);
+double ask_number(std::string_view prompt);
+void draw_box(int x1, int y1, int x2, int y2);
+void blank_field(int x, int y, int count);
+void put_number(double value);
+void restore_text_mode();
+void set_cursor_visible(bool visible);
+
+// The printer. Every write goes through here; a failed write is remembered so that a printout
+// in progress can stop and say so.
+bool print_text(std::string_view text);
+bool print_line(std::string_view text = {});  // the text, then CR LF
+void print_number(double value);
+bool printer_ready();
+// True once a printer write failed since the last printer_ready().
+bool printer_failed();
+
+// Key-typing rules shared by the number editors: the state of the text being typed.
+struct number_typing {
+  std::string text;
+  bool scale_mode = false;
+  bool empty = false;
+  bool has_point = false;
+};
+
+}  // namespace qx

@@ -1,0 +1,266 @@
+#include "console/notation.hpp"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace qx {
+namespace {
+
+// Adds one unit in the last place to a string of decimal digits with an optional point.
+std::string increment_decimal(std::string digits) {
+  for (std::size_t i = digits.size(); i-- > 0;) {
+    if (digits[i] == '.') continue;
+    if (digits[i] != '9') {
+      ++digits[i];
+      return digits;
+    }
+    digits[i] = '0';
+  }
+  return "1" + digits;
+}
+
+// |value| with `decimals` decimals, rounded half away from zero on the exact binary value.
+// A double lies exactly half-way between two `decimals`-digit numbers only when value ×
+// 2^(decimals + 1) is an odd integer; every other value is rounded correctly by to_chars.
+std::string fixed_magnitude(double magnitude, int decimals) {
+  std::array<char, 400> buffer{};
+  double scaled = std::ldexp(magnitude, decimals + 1);
+  bool tie = std::isfinite(scaled) && scaled < 9.0e15 && std::floor(scaled) == scaled &&
+             std::fmod(scaled, 2.0) == 1.0;
+  if (tie) {
+    // The exact value has decimals + 1 fractional digits, the last a 5: drop it and round up.
+    auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                                   std::chars_format::fixed, decimals + 1);
+    if (ec != std::errc()) return "?";
+    std::string text(buffer.data(), end);
+    text.pop_back();
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    return increment_decimal(text);
+  }
+  auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                                 std::chars_format::fixed, decimals);
+  if (ec != std::errc()) return "?";
+  return std::string(buffer.data(), end);
+}
+
+std::string pad_left(std::string text, int width) {
+  if (static_cast<int>(text.size()) < width)
+    text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+  return text;
+}
+
+// Exponent form that fits `width` characters, for values the scaled forms cannot hold.
+std::string exponent_form(double value, int width) {
+  std::array<char, 64> buffer{};
+  for (int decimals = 2; decimals >= 0; --decimals) {
+    auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                   std::chars_format::scientific, decimals);
+    std::string text(buffer.data(), end);
+    if (ec == std::errc() && static_cast<int>(text.size()) <= width) return pad_left(text, width);
+  }
+  return std::string(static_cast<std::size_t>(width), '*');
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::string format_fixed(double value, int width, int decimals) {
+  if (!std::isfinite(value)) return pad_left("?", width);
+  std::string text = fixed_magnitude(std::fabs(value), decimals);
+  if (std::signbit(value) && value != 0.0) text.insert(0, 1, '-');
+  return pad_left(text, width);
+}
+
+std::string engineering_text(double x) {
+  if (!std::isfinite(x)) return "    ?.?? ";
+  double scaled;
+  const char* suffix;
+  if (x >= 999990 || x <= -999990) {
+    scaled = x / 1e6;
+    suffix = " M";
+  } else if (x >= 999.99 || x <= -999.99) {
+    scaled = x / 1e3;
+    suffix = " K";
+  } else if (x >= 0.09999 || x == 0 || x <= -0.09999) {
+    scaled = x;
+    suffix = " ";
+  } else if (x >= 0.00099999 || x <= -0.00099999) {
+    scaled = x * 1e3;
+    suffix = " m";
+  } else if (x >= 9.9999e-07 || x <= -9.9999e-07) {
+    scaled = x * 1e6;
+    suffix = " u";
+  } else if (x >= 9.9999e-10 || x <= -9.9999e-10) {
+    scaled = x * 1e9;
+    suffix = " n";
+  } else {
+    scaled = x * 1e12;
+    suffix = " p";
+  }
+  std::string number = format_fixed(scaled, 7, 2);
+  if (number.size() > 7) return exponent_form(x, 8) + " ";
+  return number + suffix;
+}
+
+std::string number_text(double x) {
+  if (!std::isfinite(x)) return "     ? ";
+  double scaled;
+  char letter;
+  if (x >= 999000 || x <= -999000) {
+    scaled = x / 1e6;
+    letter = 'M';
+  } else if (x >= 999 || x <= -999) {
+    scaled = x / 1e3;
+    letter = 'K';
+  } else if (x >= 0.099 || x == 0 || x <= -0.099) {
+    scaled = x;
+    letter = ' ';
+  } else if (x >= 0.000999 || x <= -0.000999) {
+    scaled = x * 1e3;
+    letter = 'm';
+  } else if (x >= 9.99e-07 || x <= -9.99e-07) {
+    scaled = x * 1e6;
+    letter = 'u';
+  } else if (x >= 9.99e-10 || x <= -9.99e-10) {
+    scaled = x * 1e9;
+    letter = 'n';
+  } else {
+    scaled = x * 1e12;
+    letter = 'p';
+  }
+  int decimals = scaled > 99.9 ? 0 : scaled > 9.99 ? 1 : scaled > 0.999 ? 2 : 3;
+  std::string text = format_fixed(scaled, 5, decimals);
+  if (text.size() > 6) text.resize(6);
+  text += letter;
+  return text;
+}
+
+bool convert_real(std::string_view text, double& value) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  std::size_t start = i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  std::size_t mantissa_start = i;
+  std::size_t digits = 0;
+  while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  std::size_t mantissa_end = i;
+  long exponent = 0;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+    ++i;
+    bool exponent_negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+      exponent_negative = text[i] == '-';
+      ++i;
+    }
+    std::size_t exponent_digits = 0;
+    while (i < text.size() && is_digit(text[i])) {
+      if (exponent < 1000) exponent = exponent * 10 + (text[i] - '0');
+      ++i;
+      ++exponent_digits;
+    }
+    if (exponent_digits == 0 || exponent >= 64) return false;
+    if (exponent_negative) exponent = -exponent;
+  }
+  if (i != text.size()) return false;
+  (void)start;
+  // The validated mantissa with its exponent, in the form from_chars reads.
+  std::string plain(text.substr(mantissa_start, mantissa_end - mantissa_start));
+  if (plain.front() == '.') plain.insert(0, 1, '0');
+  if (plain.back() == '.') plain.pop_back();
+  plain += 'e';
+  plain += std::to_string(exponent);
+  double magnitude = 0;
+  auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), magnitude);
+  if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(magnitude))
+    return false;
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+double parse_number(std::string_view text) {
+  double value = 0;
+  if (convert_real(text, value)) return value;
+  std::string_view part = text.substr(0, std::min<std::size_t>(text.size(), 80));
+  for (;;) {
+    if (part.empty()) return 0;
+    part.remove_suffix(1);
+    if (part.empty()) return 0;
+    if (convert_real(part, value)) break;
+  }
+  char next = text[part.size()];
+  switch (next) {
+    case 'M': return value * 1e6;
+    case 'K':
+    case 'k': return value * 1e3;
+    case 'm': return value * 1e-3;
+    case 'U':
+    case 'u': return value * 1e-6;
+    case 'N':
+    case 'n': return value * 1e-9;
+    case 'P':
+    case 'p': return value * 1e-12;
+    default: return value;
+  }
+}
+
+std::string real_record_text(double value) {
+  if (!std::isfinite(value)) value = 0;
+  // The exact decimal expansion of the double (at most 767 significant digits), so that the
+  // twelfth digit is the true one and not already rounded.
+  std::array<char, 1024> buffer{};
+  auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
+                                 std::chars_format::scientific, 800);
+  std::string exact(buffer.data(), end);
+  std::size_t e_pos = exact.find('e');
+  int exponent = std::atoi(exact.c_str() + e_pos + 1);
+  std::string digits;
+  for (std::size_t i = 0; i < e_pos; ++i)
+    if (is_digit(exact[i])) digits += exact[i];
+  std::string mantissa = digits.substr(0, 11);
+  if (digits[11] >= '5') {
+    mantissa = increment_decimal(mantissa);
+    if (mantissa.size() > 11) {  // 9.99999999995 became 10.0000000000
+      mantissa.pop_back();
+      ++exponent;
+    }
+  }
+  if (value == 0) exponent = 0;
+  std::string out;
+  out += std::signbit(value) && value != 0 ? '-' : ' ';
+  out += mantissa[0];
+  out += '.';
+  out += mantissa.substr(1);
+  out += 'E';
+  out += exponent < 0 ? '-' : '+';
+  int magnitude = std::abs(exponent);
+  if (magnitude >= 100) {
+    out += std::to_string(magnitude);
+  } else {
+    out += static_cast<char>('0' + magnitude / 10);
+    out += static_cast<char>('0' + magnitude % 10);
+  }
+  return out;
+}
+
+bool nearly_equal(double a, double b) { return std::fabs(a - b) < 1e-08; }
+
+double max_real(double a, double b) { return a > b ? a : b; }
+
+double min_real(double a, double b) {
+  double m = max_real(-a, -b);
+  return m == 0 ? 0.0 : -m;
+}
+
+}  // namespace qx

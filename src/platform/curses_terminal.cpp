@@ -1,0 +1,237 @@
+#include "platform/curses_terminal.hpp"
+
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <curses.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cwchar>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "platform/cp437.hpp"
+#include "platform/keys.hpp"
+#include "platform/program_exit.hpp"
+#include "platform/signals.hpp"
+
+namespace qx {
+
+struct CursesTerminal::Impl {
+  SCREEN* screen = nullptr;
+  bool active = false;
+  bool colour = false;
+  bool sixteen_colours = false;
+  std::map<std::pair<int, int>, short> pairs;
+  short next_pair = 1;
+  std::vector<ScreenModel::Cell> shown;
+  bool shown_valid = false;
+  std::optional<int> pending_key;
+  bool raw_output = false;
+
+  // Curses colour number of a palette colour (0 black, 1 blue, 2 green, 3 cyan, 4 red,
+  // 5 magenta, 6 brown, 7 light grey, 8 to 15 their bright forms).
+  static short curses_colour(int palette) {
+    static constexpr short kBase[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+                                       COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+    return kBase[palette & 7];
+  }
+
+  // The curses pair and attributes that show a cell's colours.
+  std::pair<short, attr_t> style(int fg, int bg) {
+    attr_t attrs = A_NORMAL;
+    if (!colour) {
+      // Monochrome terminal: a light background is shown reversed, a bright foreground bold.
+      if (bg != 0) attrs |= A_REVERSE;
+      if (fg >= 8 && bg == 0) attrs |= A_BOLD;
+      return {0, attrs};
+    }
+    short cf = curses_colour(fg);
+    short cb = curses_colour(bg);
+    if (sixteen_colours) {
+      if (fg >= 8) cf = static_cast<short>(cf + 8);
+      if (bg >= 8) cb = static_cast<short>(cb + 8);
+    } else if (fg >= 8) {
+      attrs |= A_BOLD;
+    }
+    auto key = std::make_pair(static_cast<int>(cf), static_cast<int>(cb));
+    auto it = pairs.find(key);
+    if (it != pairs.end()) return {it->second, attrs};
+    if (next_pair >= COLOR_PAIRS) return {0, attrs};
+    short pair = next_pair++;
+    init_pair(pair, cf, cb);
+    pairs.emplace(key, pair);
+    return {pair, attrs};
+  }
+};
+
+namespace {
+
+int translate_key(int status, wint_t ch) {
+  if (status == KEY_CODE_YES) {
+    if (ch >= KEY_F(1) && ch <= KEY_F(10)) return key_f1 + static_cast<int>(ch - KEY_F(1));
+    switch (ch) {
+      case KEY_UP: return key_up;
+      case KEY_DOWN: return key_down;
+      case KEY_LEFT: return key_left;
+      case KEY_RIGHT: return key_right;
+      case KEY_PPAGE: return key_page_up;
+      case KEY_NPAGE: return key_page_down;
+      case KEY_HOME: return key_home;
+      case KEY_END: return key_end;
+      case KEY_IC: return key_insert;
+      case KEY_DC: return key_delete;
+      case KEY_BACKSPACE: return key_backspace;
+      case KEY_ENTER: return key_enter;
+      default: return -1;
+    }
+  }
+  if (ch == '\n' || ch == '\r') return key_enter;
+  if (ch == 127 || ch == 8) return key_backspace;
+  if (ch < 128) return static_cast<int>(ch);
+  return -1;  // characters outside ASCII have no key code in this system
+}
+
+}  // namespace
+
+std::unique_ptr<CursesTerminal> CursesTerminal::open(bool monochrome, std::string& error) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    error = "standard input and output must be a terminal (use --keys FILE to run headless)";
+    return nullptr;
+  }
+  std::setlocale(LC_ALL, "");
+  // Numbers are read and written in the system's own notation, never with a decimal comma.
+  std::setlocale(LC_NUMERIC, "C");
+  auto impl = std::make_unique<Impl>();
+  impl->screen = newterm(nullptr, stdout, stdin);
+  if (impl->screen == nullptr) {
+    error = "cannot open the terminal (is TERM set?)";
+    return nullptr;
+  }
+  impl->active = true;
+  set_escdelay(25);  // a lone ESC is seen at once
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  leaveok(stdscr, FALSE);
+  if (has_colors() && !monochrome) {
+    start_color();
+    impl->colour = true;
+    impl->sixteen_colours = COLORS >= 16;
+  }
+  int columns = COLS;
+  int rows = LINES;
+  int mode = columns < ScreenModel::columns ? 1 : (impl->colour ? 3 : 7);
+  if (rows < 3) rows = 3;
+  return std::unique_ptr<CursesTerminal>(new CursesTerminal(rows, columns, mode, std::move(impl)));
+}
+
+CursesTerminal::CursesTerminal(int rows, int columns, int display_mode, std::unique_ptr<Impl> impl)
+    : Terminal(rows),
+      display_mode_(display_mode),
+      device_columns_(columns),
+      device_rows_(rows),
+      impl_(std::move(impl)) {}
+
+CursesTerminal::~CursesTerminal() { restore(); }
+
+void CursesTerminal::present() {
+  if (!impl_->active || impl_->raw_output) return;
+  const ScreenModel& model = screen();
+  int rows = model.rows();
+  int columns = std::min(ScreenModel::columns, device_columns_);
+  impl_->shown.resize(static_cast<std::size_t>(ScreenModel::columns * rows));
+  for (int y = 1; y <= rows && y <= device_rows_; ++y) {
+    for (int x = 1; x <= columns; ++x) {
+      const auto& cell = model.cell(x, y);
+      auto& shown = impl_->shown[static_cast<std::size_t>((y - 1) * ScreenModel::columns + x - 1)];
+      if (impl_->shown_valid && shown == cell) continue;
+      shown = cell;
+      auto [pair, attrs] = impl_->style(cell.fg, cell.bg);
+      wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.ch)), 0};
+      cchar_t cc;
+      setcchar(&cc, text, attrs, pair, nullptr);
+      mvadd_wch(y - 1, x - 1, &cc);
+    }
+  }
+  impl_->shown_valid = true;
+  if (model.cursor_visible()) {
+    if (curs_set(2) == ERR) curs_set(1);
+  } else {
+    curs_set(0);
+  }
+  move(model.cursor_y() - 1, model.cursor_x() - 1);
+  for (int bells = screen().take_bells(); bells > 0; --bells) beep();
+  refresh();
+}
+
+std::optional<int> CursesTerminal::poll_key(int timeout_ms) {
+  if (impl_->pending_key) {
+    int key = *impl_->pending_key;
+    impl_->pending_key.reset();
+    return key;
+  }
+  timeout(timeout_ms);
+  wint_t ch = 0;
+  int status = get_wch(&ch);
+  if (status == ERR) return std::nullopt;
+  if (status == KEY_CODE_YES && ch == KEY_RESIZE) return std::nullopt;
+  int key = translate_key(status, ch);
+  if (key < 0) return std::nullopt;
+  return key;
+}
+
+int CursesTerminal::read_key() {
+  present();
+  for (;;) {
+    throw_if_terminated();
+    if (auto key = poll_key(100)) return *key;
+  }
+}
+
+bool CursesTerminal::key_waiting() {
+  throw_if_terminated();
+  if (impl_->pending_key) return true;
+  if (auto key = poll_key(0)) {
+    impl_->pending_key = key;
+    return true;
+  }
+  return false;
+}
+
+// The terminal stays in curses' own mode (no echo, no line buffering) while raw output is on
+// the screen; curses is only kept from drawing until the text screen is wanted back.
+void CursesTerminal::suspend_for_raw_output() {
+  if (!impl_->active) return;
+  present();
+  impl_->raw_output = true;
+  std::fflush(stdout);
+}
+
+void CursesTerminal::resume_after_raw_output() {
+  if (!impl_->active) return;
+  impl_->raw_output = false;
+  clearok(curscr, TRUE);
+  touchwin(stdscr);
+  impl_->shown_valid = false;
+  present();
+}
+
+void CursesTerminal::restore() {
+  if (!impl_ || !impl_->active) return;
+  impl_->active = false;
+  curs_set(1);
+  endwin();
+  delscreen(impl_->screen);
+  impl_->screen = nullptr;
+  if (!parting_text().empty()) std::fputs(parting_text().c_str(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace qx

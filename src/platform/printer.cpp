@@ -1,0 +1,69 @@
+#include "platform/printer.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace qx {
+namespace {
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+class FilePrinter : public Printer {
+ public:
+  explicit FilePrinter(const std::string& path)
+      : fd_(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666)) {}
+  ~FilePrinter() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool write(std::string_view bytes) override { return fd_ >= 0 && write_all(fd_, bytes); }
+
+ private:
+  int fd_;
+};
+
+class PipePrinter : public Printer {
+ public:
+  explicit PipePrinter(const std::string& command) : pipe_(::popen(command.c_str(), "w")) {}
+  ~PipePrinter() override {
+    if (pipe_ != nullptr) ::pclose(pipe_);
+  }
+  bool write(std::string_view bytes) override {
+    return pipe_ != nullptr && write_all(::fileno(pipe_), bytes);
+  }
+
+ private:
+  std::FILE* pipe_;
+};
+
+}  // namespace
+
+std::unique_ptr<Printer> open_printer(const std::string& target) {
+  if (!target.empty() && target[0] == '|') return std::make_unique<PipePrinter>(target.substr(1));
+  return std::make_unique<FilePrinter>(target);
+}
+
+bool MemoryPrinter::write(std::string_view bytes) {
+  if (bytes.size() > fail_after_) {
+    bytes_.append(bytes.substr(0, fail_after_));
+    fail_after_ = 0;
+    return false;
+  }
+  if (fail_after_ != static_cast<std::size_t>(-1)) fail_after_ -= bytes.size();
+  bytes_.append(bytes);
+  return true;
+}
+
+}  // namespace qx

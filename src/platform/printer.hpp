@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace qx {
+
+// The printer: a byte stream opened once at start-up. Bytes go out unchanged (raw), so the
+// Epson control sequences of the printouts reach the printer as they are.
+class Printer {
+ public:
+  virtual ~Printer() = default;
+  // Writes every byte or reports failure (an unwritable file, a full disk, a closed pipe).
+  virtual bool write(std::string_view bytes) = 0;
+};
+
+// A printer target from the command line: "|command" pipes the bytes to the command run by the
+// shell; anything else is a file or device the bytes are appended to. A target that cannot be
+// opened gives a printer whose writes fail, so the readiness test reports it when it is used.
+std::unique_ptr<Printer> open_printer(const std::string& target);
+
+// Collects the bytes in memory (tests).
+class MemoryPrinter : public Printer {
+ public:
+  bool write(std::string_view bytes) override;
+  const std::string& bytes() const { return bytes_; }
+  void clear() { bytes_.clear(); }
+  // From this many more bytes on, writes fail (a full device in the middle of a printout).
+  void fail_after(std::size_t byte_count) { fail_after_ = byte_count; }
+
+ private:
+  std::string bytes_;
+  std::size_t fail_after_ = static_cast<std::size_t>(-1);
+};
+
+}  // namespace qx

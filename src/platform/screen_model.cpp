@@ -1,0 +1,115 @@
+#include "platform/screen_model.hpp"
+
+#include <algorithm>
+
+#include "platform/cp437.hpp"
+
+namespace qx {
+
+ScreenModel::ScreenModel(int rows) : rows_(std::max(rows, 1)), cells_(columns * rows_) {}
+
+void ScreenModel::set_colours(int fg, int bg) {
+  fg_ = static_cast<std::uint8_t>(fg & 0x0F);
+  bg_ = static_cast<std::uint8_t>(bg & 0x0F);
+}
+
+void ScreenModel::move_to(int x, int y) {
+  x_ = std::clamp(x, 1, columns);
+  y_ = std::clamp(y, 1, rows_);
+  pending_wrap_ = false;
+}
+
+void ScreenModel::write(std::string_view text) {
+  for (char c : text) write_char(static_cast<std::uint8_t>(c));
+}
+
+void ScreenModel::write_char(std::uint8_t c) {
+  ++generation_;
+  switch (c) {
+    case '\r':
+      x_ = 1;
+      pending_wrap_ = false;
+      return;
+    case '\n':
+      pending_wrap_ = false;
+      line_feed();
+      return;
+    case '\b':
+      if (pending_wrap_) {
+        pending_wrap_ = false;
+      } else if (x_ > 1) {
+        --x_;
+      }
+      return;
+    case '\a':
+      ++bells_;
+      return;
+    default:
+      break;
+  }
+  if (pending_wrap_) {
+    pending_wrap_ = false;
+    x_ = 1;
+    line_feed();
+  }
+  cells_[index(x_, y_)] = Cell{c, fg_, bg_};
+  if (x_ == columns) {
+    pending_wrap_ = true;
+  } else {
+    ++x_;
+  }
+}
+
+void ScreenModel::line_feed() {
+  if (y_ == rows_) {
+    scroll_up();
+  } else {
+    ++y_;
+  }
+}
+
+void ScreenModel::scroll_up() {
+  std::move(cells_.begin() + columns, cells_.end(), cells_.begin());
+  std::fill(cells_.end() - columns, cells_.end(), Cell{' ', fg_, bg_});
+}
+
+void ScreenModel::clear_rect(int x1, int y1, int x2, int y2) {
+  ++generation_;
+  x1 = std::clamp(x1, 1, columns);
+  x2 = std::clamp(x2, 1, columns);
+  y1 = std::clamp(y1, 1, rows_);
+  y2 = std::clamp(y2, 1, rows_);
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) cells_[index(x, y)] = Cell{' ', fg_, bg_};
+  move_to(x1, y1);
+}
+
+void ScreenModel::clear_to_end_of_line() {
+  ++generation_;
+  for (int x = x_; x <= columns; ++x) cells_[index(x, y_)] = Cell{' ', fg_, bg_};
+  pending_wrap_ = false;
+}
+
+std::string ScreenModel::row_text(int y) const {
+  std::string out;
+  out.reserve(columns + 16);
+  for (int x = 1; x <= columns; ++x) append_utf8(out, cp437_to_unicode(cell(x, y).ch));
+  return out;
+}
+
+std::string ScreenModel::dump() const {
+  std::string out;
+  for (int y = 1; y <= rows_; ++y) {
+    out += row_text(y);
+    out += '\n';
+  }
+  return out;
+}
+
+int ScreenModel::take_bells() {
+  int n = bells_;
+  bells_ = 0;
+  return n;
+}
+
+}  // namespace qx

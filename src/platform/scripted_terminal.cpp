@@ -1,0 +1,49 @@
+#include "platform/scripted_terminal.hpp"
+
+#include "platform/program_exit.hpp"
+
+namespace qx {
+
+ScriptedTerminal::ScriptedTerminal(std::vector<ScriptKey> keys, int rows, int display_mode,
+                                   std::FILE* screen_log)
+    : Terminal(rows), keys_(std::move(keys)), display_mode_(display_mode), screen_log_(screen_log) {}
+
+int ScriptedTerminal::read_key() {
+  bells_ += screen().take_bells();
+  if (next_ >= keys_.size()) {
+    std::fputs("qxdesign: the key script ran out while the program waited for a key\n", stderr);
+    throw program_exit(exit_script_ran_out);
+  }
+  int code = keys_[next_].code;
+  if (screen_log_ != nullptr)
+    log_screen("=== key " + std::to_string(next_ + 1) + ": " + key_script_name(code));
+  ++next_;
+  return code;
+}
+
+bool ScriptedTerminal::key_waiting() {
+  if (next_ >= keys_.size()) return false;
+  ScriptKey& key = keys_[next_];
+  if (!key.ahead) return false;
+  if (key.ahead_delay > 0) {
+    --key.ahead_delay;
+    return false;
+  }
+  return true;
+}
+
+void ScriptedTerminal::finish(int exit_code) {
+  if (screen_log_ != nullptr) {
+    log_screen("=== end " + std::to_string(exit_code));
+    std::fflush(screen_log_);
+  }
+}
+
+void ScriptedTerminal::log_screen(const std::string& header) {
+  std::string text = header;
+  text += '\n';
+  text += screen().dump();
+  std::fwrite(text.data(), 1, text.size(), screen_log_);
+}
+
+}  // namespace qx

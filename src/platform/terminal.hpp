@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "platform/screen_model.hpp"
+
+namespace qx {
+
+// The text console: an 80-column screen of `rows` rows (taken once at start-up), keys as one
+// byte each, a key-waiting test, and a restore that leaves the user's terminal as it was found.
+// Everything above the platform layer writes through screen() and reads keys through here.
+class Terminal {
+ public:
+  explicit Terminal(int rows) : screen_(rows) {}
+  virtual ~Terminal() = default;
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  ScreenModel& screen() { return screen_; }
+  const ScreenModel& screen() const { return screen_; }
+  int rows() const { return screen_.rows(); }
+
+  // The text-mode number the display check sees: 1 for a screen narrower than 80 columns, 3 for
+  // colour, 7 for monochrome (headless runs take it from the command line).
+  virtual int display_mode() const = 0;
+
+  // Blocks for one key (extended keys as scan code + 128). The screen is brought up to date
+  // first. Never returns when no key can come: throws program_exit instead.
+  virtual int read_key() = 0;
+  // True when a key has been typed ahead and is waiting to be read.
+  virtual bool key_waiting() = 0;
+  // Brings the device up to date with the screen model.
+  virtual void present() = 0;
+  // Leaves the terminal as it was found. Safe to call more than once.
+  virtual void restore() = 0;
+  // Called once when the program ends, with its exit code, before restore().
+  virtual void finish(int /*exit_code*/) {}
+
+  // A terminal that a person looks at (the curses one) can show images of schematics.
+  virtual bool interactive() const { return false; }
+  // Hands the device over for raw output (a schematic image) and takes it back. Between the two
+  // calls read_key() still works and the screen model is not shown.
+  virtual void suspend_for_raw_output() {}
+  virtual void resume_after_raw_output() {}
+  // Columns and rows of the device itself (the curses terminal may be larger than 80 × rows).
+  virtual int device_columns() const { return ScreenModel::columns; }
+  virtual int device_rows() const { return rows(); }
+
+  // Text for the user's own terminal once the screen is given back (a terminal that cannot run
+  // the program says why after it has restored the screen).
+  void set_parting_text(std::string text) { parting_text_ = std::move(text); }
+  const std::string& parting_text() const { return parting_text_; }
+
+ private:
+  ScreenModel screen_;
+  std::string parting_text_;
+};
+
+}  // namespace qx

@@ -1,0 +1,124 @@
+#include "shell/app.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/console.hpp"
+#include "platform/curses_terminal.hpp"
+#include "platform/key_script.hpp"
+#include "platform/printer.hpp"
+#include "platform/program_exit.hpp"
+#include "platform/scripted_terminal.hpp"
+#include "platform/signals.hpp"
+#include "shell/command_line.hpp"
+#include "shell/main_loop.hpp"
+
+namespace qx {
+namespace {
+
+constexpr const char* kVersion = "qxdesign 0.1.0";
+
+struct file_closer {
+  void operator()(std::FILE* f) const {
+    if (f != nullptr) std::fclose(f);
+  }
+};
+
+std::unique_ptr<Terminal> open_terminal(const command_line& cl,
+                                        std::unique_ptr<std::FILE, file_closer>& screen_log,
+                                        std::string& error) {
+  if (cl.keys_file.empty()) {
+    bool mono = cl.monochrome || std::getenv("NO_COLOR") != nullptr;
+    return CursesTerminal::open(mono, error);
+  }
+  std::ifstream in(cl.keys_file, std::ios::binary);
+  if (!in) {
+    error = "cannot read the key script '" + cl.keys_file + "'";
+    return nullptr;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::optional<KeyScriptError> script_error;
+  auto keys = parse_key_script(text.str(), script_error);
+  if (script_error) {
+    error = cl.keys_file + ":" + std::to_string(script_error->line) + ": " + script_error->message;
+    return nullptr;
+  }
+  if (!cl.screen_log.empty()) {
+    screen_log.reset(std::fopen(cl.screen_log.c_str(), "ab"));
+    if (!screen_log) {
+      error = "cannot open the screen log '" + cl.screen_log + "'";
+      return nullptr;
+    }
+  }
+  int mode = cl.display_mode;
+  if (!cl.display_mode_given && (cl.monochrome || std::getenv("NO_COLOR") != nullptr)) mode = 7;
+  return std::make_unique<ScriptedTerminal>(std::move(keys), cl.rows, mode, screen_log.get());
+}
+
+}  // namespace
+
+int run_program(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto parsed = parse_command_line(args, error);
+  if (!parsed) {
+    std::cerr << "qxdesign: " << error << "\n" << usage_text();
+    return exit_bad_command_line;
+  }
+  const command_line& cl = *parsed;
+  if (cl.help) {
+    std::cout << usage_text();
+    return exit_normal;
+  }
+  if (cl.version) {
+    std::cout << kVersion << "\n";
+    return exit_normal;
+  }
+  if (!cl.directory.empty() && ::chdir(cl.directory.c_str()) != 0) {
+    std::cerr << "qxdesign: cannot work in '" << cl.directory << "'\n";
+    return exit_bad_command_line;
+  }
+
+  std::string printer_target = "printer.prn";
+  if (cl.printer) {
+    printer_target = *cl.printer;
+  } else if (const char* env = std::getenv("QXDESIGN_PRINTER"); env != nullptr && *env != 0) {
+    printer_target = env;
+  }
+
+  install_termination_handlers();
+  std::unique_ptr<std::FILE, file_closer> screen_log;
+  std::unique_ptr<Terminal> term = open_terminal(cl, screen_log, error);
+  if (!term) {
+    std::cerr << "qxdesign: " << error << "\n";
+    return exit_bad_command_line;
+  }
+  std::unique_ptr<Printer> printer = open_printer(printer_target);
+  attach_console(*term, *printer);
+
+  int code = exit_normal;
+  int signal_number = 0;
+  std::string report;
+  try {
+    run_designer();
+  } catch (const program_exit& e) {
+    code = e.code();
+    signal_number = e.signal_number();
+  }
+  term->finish(code);
+  term->restore();
+  if (!report.empty()) std::cerr << report;
+  if (signal_number != 0) reraise_termination_signal(signal_number);
+  return code;
+}
+
+}  // namespace qx

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qx {
+
+struct command_line {
+  std::string directory;          // -C, --dir
+  std::optional<std::string> printer;  // --printer
+  bool monochrome = false;        // --mono
+  std::string keys_file;          // --keys
+  std::string screen_log;         // --screen-log
+  int rows = 25;                  // --rows
+  int display_mode = 3;           // --display-mode
+  bool display_mode_given = false;
+  std::string schematic_png;      // --schematic-png
+  std::string graphics_error;     // --graphics-error
+  bool check_catalogues = false;  // --check-catalogues
+  bool help = false;
+  bool version = false;
+};
+
+// Parses the arguments; on error returns nothing and sets `error`.
+std::optional<command_line> parse_command_line(const std::vector<std::string>& args,
+                                               std::string& error);
+
+std::string usage_text();
+
+}  // namespace qx

@@ -1,0 +1,141 @@
+#include "console_fixture.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "shell/app.hpp"
+
+namespace qx::test {
+
+std::vector<ScriptKey> keys(std::string_view script) {
+  std::optional<KeyScriptError> error;
+  auto parsed = parse_key_script(script, error);
+  if (error) ADD_FAILURE() << "bad key script at line " << error->line << ": " << error->message;
+  return parsed;
+}
+
+ScriptedConsole::ScriptedConsole(std::string_view script, int rows, int display_mode)
+    : terminal_(std::make_unique<ScriptedTerminal>(keys(script), rows, display_mode)) {
+  attach_console(*terminal_, printer_);
+  console().scheme = display_mode == 7 ? monochrome_colour_scheme() : colour_colour_scheme();
+}
+
+ScriptedConsole::~ScriptedConsole() {
+  console().terminal = nullptr;
+  console().printer = nullptr;
+}
+
+void ScriptedConsole::type(std::string_view script) { terminal_->append_keys(keys(script)); }
+
+std::string ScriptedConsole::row(int y) const {
+  std::string text = terminal_->screen().row_text(y);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+TempDir::TempDir() {
+  static std::mt19937_64 random{std::random_device{}()};
+  auto base = std::filesystem::temp_directory_path();
+  for (;;) {
+    path_ = base / ("qxtest-" + std::to_string(random()));
+    if (std::filesystem::create_directory(path_)) break;
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::filesystem::path source_dir() {
+  const char* dir = std::getenv("QX_SOURCE_DIR");
+  if (dir != nullptr) return dir;
+  return std::filesystem::current_path();
+}
+
+void copy_data_files(const std::filesystem::path& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(source_dir() / "data")) {
+    if (!entry.is_regular_file()) continue;
+    auto ext = entry.path().extension();
+    if (ext == ".cmp" || entry.path().filename() == "readme.doc")
+      std::filesystem::copy_file(entry.path(), dir / entry.path().filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
+std::string program_run::last_screen() const {
+  auto pos = screen_log.rfind("=== end ");
+  if (pos == std::string::npos) return {};
+  auto start = screen_log.find('\n', pos);
+  return start == std::string::npos ? std::string() : screen_log.substr(start + 1);
+}
+
+std::vector<std::string> program_run::screens() const {
+  std::vector<std::string> result;
+  std::size_t pos = 0;
+  while ((pos = screen_log.find("=== ", pos)) != std::string::npos) {
+    auto start = screen_log.find('\n', pos);
+    if (start == std::string::npos) break;
+    auto next = screen_log.find("\n=== ", start);
+    std::size_t end = next == std::string::npos ? screen_log.size() : next + 1;
+    result.push_back(screen_log.substr(pos, end - pos));
+    pos = end;
+  }
+  return result;
+}
+
+program_run run_headless(const std::filesystem::path& dir, std::string_view script,
+                         std::vector<std::string> extra_args) {
+  TempDir scratch;
+  auto keys_path = scratch / "keys.txt";
+  auto log_path = scratch / "screen.log";
+  auto printer_path = scratch / "printer.prn";
+  auto stderr_path = scratch / "stderr.txt";
+  write_file(keys_path, script);
+  std::vector<std::string> args = {"qxdesign",    "-C",         dir.string(),
+                                   "--keys",      keys_path.string(), "--screen-log",
+                                   log_path.string(), "--printer", printer_path.string()};
+  args.insert(args.end(), extra_args.begin(), extra_args.end());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  auto cwd = std::filesystem::current_path();
+  std::fflush(stderr);
+  int saved_stderr = dup(fileno(stderr));
+  std::FILE* err = std::fopen(stderr_path.c_str(), "wb");
+  dup2(fileno(err), fileno(stderr));
+  program_run run;
+  run.exit_code = run_program(static_cast<int>(args.size()), argv.data());
+  std::fflush(stderr);
+  dup2(saved_stderr, fileno(stderr));
+  close(saved_stderr);
+  std::fclose(err);
+  std::filesystem::current_path(cwd);
+  run.screen_log = read_file(log_path);
+  run.printer_bytes = read_file(printer_path);
+  run.stderr_text = read_file(stderr_path);
+  return run;
+}
+
+}  // namespace qx::test

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.hpp"
+#include "platform/printer.hpp"
+#include "platform/scripted_terminal.hpp"
+
+namespace qx::test {
+
+// A console on a scripted terminal and a memory printer, attached for the life of the fixture.
+class ScriptedConsole {
+ public:
+  explicit ScriptedConsole(std::string_view keys = "", int rows = 25, int display_mode = 3);
+  ~ScriptedConsole();
+
+  ScriptedTerminal& terminal() { return *terminal_; }
+  MemoryPrinter& printer() { return printer_; }
+  // More keys in key-script notation.
+  void type(std::string_view keys);
+  // Row y of the screen as UTF-8 with trailing blanks removed.
+  std::string row(int y) const;
+  std::string screen() const { return terminal_->screen().dump(); }
+  const ScreenModel::Cell& cell(int x, int y) const { return terminal_->screen().cell(x, y); }
+
+ private:
+  std::unique_ptr<ScriptedTerminal> terminal_;
+  MemoryPrinter printer_;
+};
+
+std::vector<ScriptKey> keys(std::string_view script);
+
+// A fresh empty directory, removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, std::string_view bytes);
+
+// The source tree (for data/ and fixtures).
+std::filesystem::path source_dir();
+
+// Runs the whole program in this process, headless: `script` is the key script; the screen log
+// and the printer output are returned. The working directory is `dir` (as with -C).
+struct program_run {
+  int exit_code = -1;
+  std::string screen_log;
+  std::string printer_bytes;
+  std::string stderr_text;
+  // The last screen of the log (after "=== end N").
+  std::string last_screen() const;
+  // Every screen shown at a key wait, in order.
+  std::vector<std::string> screens() const;
+};
+program_run run_headless(const std::filesystem::path& dir, std::string_view script,
+                         std::vector<std::string> extra_args = {});
+
+// Copies the shipped catalogues and readme.doc into `dir`.
+void copy_data_files(const std::filesystem::path& dir);
+
+}  // namespace qx::test
