@@ -1,0 +1,162 @@
+#include "framework/component.hpp"
+
+namespace qx {
+namespace {
+
+std::string cut(std::string_view text, std::size_t length) {
+  return std::string(text.substr(0, std::min(text.size(), length)));
+}
+
+std::string right_aligned(std::string_view text, std::size_t width) {
+  std::string out;
+  if (text.size() < width) out.assign(width - text.size(), ' ');
+  out += text;
+  return out;
+}
+
+void print_catalogue_data(const component_entry& entry) {
+  if (!entry.property_list.empty()) {
+    print_line("       Properties:");
+    for (const auto& property : entry.property_list)
+      property.print();
+  }
+  if (!entry.source_list.empty()) {
+    print_line("       Sources:");
+    for (const auto& source : entry.source_list)
+      source.print();
+  }
+  print_line();
+}
+
+}  // namespace
+
+void property_entry::print() const {
+  print_text(right_aligned(name, 24));
+  print_text(": ");
+  print_number(value);
+  print_line(unit);
+}
+
+void source_entry::print() const {
+  if (part_number.empty()) return;
+  print_text(right_aligned(maker, 24));
+  print_text("    ");
+  print_line(part_number);
+}
+
+void component_entry::write_entry(record_writer& out) const {
+  param_entry::write_entry(out);
+  for (const auto& property : property_list) {
+    out.line(property.name);
+    out.real(property.value);
+    out.line(property.unit);
+  }
+  out.line("");
+  for (const auto& source : source_list) {
+    out.line(source.maker.empty() ? "none" : source.maker);
+    out.line(source.part_number.empty() ? "none" : source.part_number);
+  }
+  out.line("");
+}
+
+void component_entry::print_entry() const {
+  param_entry::print_entry();
+  print_catalogue_data(*this);
+}
+
+std::unique_ptr<component_entry> new_component_entry(std::string_view name,
+                                                     std::unique_ptr<value_object> value,
+                                                     std::string_view description) {
+  return std::make_unique<component_entry>(name, std::move(value), description);
+}
+
+void add_property(std::string_view name, double value, std::string_view unit,
+                  component_entry& entry) {
+  entry.property_list.push_back(
+      property_entry{cut(name, name_length), value, cut(unit, name_length)});
+}
+
+void add_source(std::string_view maker, std::string_view part_number, component_entry& entry) {
+  entry.source_list.push_back(source_entry{cut(part_number, name_length), cut(maker, name_length)});
+}
+
+double get_property(std::string_view name, const component_entry& entry) {
+  for (const auto& property : entry.property_list)
+    if (property.name == name) return property.value;
+  return 0;
+}
+
+void clear_catalogue_data(component_entry& entry) {
+  entry.property_list.clear();
+  entry.source_list.clear();
+}
+
+std::unique_ptr<component_entry> read_component_entry(record_reader& in) {
+  std::string name = in.text_line(name_length);
+  auto entry = new_component_entry(name, nullptr, "");
+  entry->read_entry(in, name);
+  while (!in.next_line_empty()) {
+    std::string property_name = in.text_line(name_length);
+    double value = in.real();
+    std::string unit = in.text_line(name_length);
+    add_property(property_name, value, unit, *entry);
+  }
+  in.skip_line();
+  while (!in.next_line_empty()) {
+    std::string maker = in.text_line(name_length);
+    std::string part_number = in.text_line(name_length);
+    add_source(maker, part_number, *entry);
+  }
+  in.skip_line();
+  return entry;
+}
+
+void print_part_entry(const component_entry& entry) {
+  print_text(entry.name);
+  print_line(" :: ");
+  print_catalogue_data(entry);
+}
+
+component_entry& component_list::add_component(std::unique_ptr<component_entry> entry) {
+  place(*entry);
+  component_entry& added = *entry;
+  append_node(std::move(entry));
+  return added;
+}
+
+component_entry* component_list::find_component(std::string_view name) {
+  return dynamic_cast<component_entry*>(find_entry(name));
+}
+
+const component_entry* component_list::find_component(std::string_view name) const {
+  return dynamic_cast<const component_entry*>(find_entry(name));
+}
+
+component_entry& component_list::component_at(std::size_t i) {
+  return static_cast<component_entry&>(at(i));
+}
+
+const component_entry& component_list::component_at(std::size_t i) const {
+  return static_cast<const component_entry&>(at(i));
+}
+
+bool component_list::edit_list() {
+  if (!param_list::edit_list()) return false;
+  // A value typed by the user no longer belongs to a catalogue part.
+  for (auto& entry : entries_)
+    if (auto* component = dynamic_cast<component_entry*>(entry.get()); component && entry->changed)
+      clear_catalogue_data(*component);
+  return true;
+}
+
+void component_list::print_list() const {
+  param_list::print_list();
+}
+
+void component_list::read_component_list(record_reader& in) {
+  while (!in.next_line_empty())
+    add_component(read_component_entry(in));
+  in.skip_line();
+}
+
+}  // namespace qx

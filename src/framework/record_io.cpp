@@ -1,0 +1,187 @@
+#include "framework/record_io.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "console/notation.hpp"
+
+namespace qx {
+
+design_file_error::design_file_error(std::string file, int line, std::string text)
+    : std::runtime_error("invalid numeric format"),
+      file_(std::move(file)),
+      line_(line),
+      text_(std::move(text)) {}
+
+std::string design_file_error::report() const {
+  return file_ + ":" + std::to_string(line_) + ": invalid numeric format: \"" + text_ + "\"";
+}
+
+void record_writer::line(std::string_view text) {
+  contents_.append(text);
+  contents_ += "\r\n";
+}
+
+void record_writer::real(double value) {
+  line(real_record_text(value));
+}
+void record_writer::integer(long value) {
+  line(std::to_string(value));
+}
+void record_writer::boolean(bool value) {
+  line(value ? "TRUE" : "FALSE");
+}
+void record_writer::character(char c) {
+  line(std::string_view(&c, 1));
+}
+
+record_reader::record_reader(std::string file_name, std::string_view contents)
+    : file_name_(std::move(file_name)) {
+  std::size_t pos = 0;
+  while (pos < contents.size()) {
+    std::size_t end = contents.find('\n', pos);
+    std::size_t next = end == std::string_view::npos ? contents.size() : end + 1;
+    if (end == std::string_view::npos) end = contents.size();
+    std::string_view line = contents.substr(pos, end - pos);
+    if (end < contents.size() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines_.emplace_back(line);
+    pos = next;
+  }
+}
+
+std::string record_reader::text_line(std::size_t max_length) {
+  if (at_end()) return {};
+  std::string text = lines_[line_index_++];
+  if (text.size() > max_length) text.resize(max_length);
+  return text;
+}
+
+namespace {
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
+
+}  // namespace
+
+double record_reader::real() {
+  while (!at_end()) {
+    const std::string& line = lines_[line_index_];
+    std::size_t start = 0;
+    while (start < line.size() && is_blank(line[start]))
+      ++start;
+    if (start == line.size()) {
+      ++line_index_;  // a line end is skipped like a blank
+      continue;
+    }
+    std::size_t end = start;
+    while (end < line.size() && !is_blank(line[end]))
+      ++end;
+    double value = 0;
+    if (!parse_file_real(std::string_view(line).substr(start, end - start), value))
+      throw design_file_error(file_name_, line_number(), line);
+    ++line_index_;
+    return value;
+  }
+  return 0;
+}
+
+long record_reader::integer() {
+  while (!at_end()) {
+    const std::string& line = lines_[line_index_];
+    std::size_t start = 0;
+    while (start < line.size() && is_blank(line[start]))
+      ++start;
+    if (start == line.size()) {
+      ++line_index_;
+      continue;
+    }
+    std::size_t end = start;
+    while (end < line.size() && !is_blank(line[end]))
+      ++end;
+    long value = 0;
+    const char* first = line.data() + start;
+    if (*first == '+') ++first;
+    auto [ptr, ec] = std::from_chars(first, line.data() + end, value);
+    if (ec != std::errc() || ptr != line.data() + end)
+      throw design_file_error(file_name_, line_number(), line);
+    ++line_index_;
+    return value;
+  }
+  return 0;
+}
+
+bool record_reader::boolean() {
+  return text_line(80) == "TRUE";
+}
+
+char record_reader::character() {
+  std::string line = text_line(1);
+  return line.empty() ? ' ' : line[0];
+}
+
+bool record_reader::next_line_empty() const {
+  return at_end() || lines_[line_index_].empty();
+}
+
+void record_reader::skip_line() {
+  if (!at_end()) ++line_index_;
+}
+
+bool parse_file_real(std::string_view text, double& value) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::size_t start = i;
+  std::size_t digits = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+    ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+      ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+    std::size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    std::size_t exponent_digits = 0;
+    while (j < text.size() && text[j] >= '0' && text[j] <= '9')
+      ++j, ++exponent_digits;
+    if (exponent_digits == 0) return false;
+    i = j;
+  }
+  if (i != text.size()) return false;
+  std::string plain(text.substr(start));
+  if (plain.front() == '.') plain.insert(0, 1, '0');
+  double magnitude = 0;
+  auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), magnitude);
+  if (end != plain.data() + plain.size()) return false;
+  if (ec == std::errc::result_out_of_range) {
+    // Too small to hold is zero; too large is not a number this system can use. Which of the
+    // two it is follows from the decimal exponent of the first significant digit.
+    long exponent = 0;
+    std::size_t e = plain.find_first_of("eE");
+    if (e != std::string::npos) exponent = std::atol(plain.c_str() + e + 1);
+    std::string_view mantissa = std::string_view(plain).substr(0, std::min(e, plain.size()));
+    std::size_t point = mantissa.find('.');
+    std::string_view whole = mantissa.substr(0, point);
+    std::size_t first_significant = whole.find_first_not_of('0');
+    if (first_significant != std::string_view::npos) {
+      exponent += static_cast<long>(whole.size() - first_significant);
+    } else if (point != std::string_view::npos) {
+      std::string_view fraction = mantissa.substr(point + 1);
+      std::size_t nonzero = fraction.find_first_not_of('0');
+      exponent -= static_cast<long>(nonzero == std::string_view::npos ? 0 : nonzero);
+    }
+    if (exponent > 0) return false;
+    magnitude = 0;
+  } else if (ec != std::errc() || !std::isfinite(magnitude)) {
+    return false;
+  }
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+}  // namespace qx

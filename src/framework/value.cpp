@@ -1,0 +1,186 @@
+#include "framework/value.hpp"
+
+#include <cctype>
+
+#include "console/console.hpp"
+#include "console/notation.hpp"
+
+namespace qx {
+namespace {
+
+constexpr std::size_t kMaxEditLength = 255;
+
+bool is_letter(int key) {
+  return (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z');
+}
+bool is_digit(int key) {
+  return key >= '0' && key <= '9';
+}
+
+bool is_scale_letter(int key) {
+  switch (key) {
+    case 'K':
+    case 'M':
+    case 'N':
+    case 'P':
+    case 'U':
+    case 'k':
+    case 'm':
+    case 'n':
+    case 'p':
+    case 'u':
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string cut(std::string_view text, std::size_t length) {
+  return std::string(text.substr(0, std::min(text.size(), length)));
+}
+
+}  // namespace
+
+real_value::real_value(double v, std::string_view u, appfunction c)
+    : value(v), unit(cut(u, name_length)), check(c) {}
+
+std::string real_value::shown_text() const {
+  return engineering_text(value) + unit;
+}
+
+void real_value::show() const {
+  write_text(shown_text());
+}
+
+bool real_value::edit(int& key, int x, int y, int width) {
+  if (key != '-' && key != '.' && !is_digit(key)) return false;
+  std::string text(1, static_cast<char>(key));
+  bool scale_mode = false;
+  bool empty = false;
+  bool has_point = key == '.';
+  int d = 0;
+  for (;;) {
+    set_colours(colours().edit_field);
+    blank_field(x, y, width);
+    go_to(x + 1, y);
+    std::size_t visible = width > 1 ? static_cast<std::size_t>(width - 1) : 0;
+    write_text(text.size() > visible ? std::string_view(text).substr(text.size() - visible)
+                                     : std::string_view(text));
+    d = read_key();
+    if (scale_mode) {
+      if (d == key_backspace || d == key_left) {
+        text.pop_back();
+        if (text.empty()) {
+          scale_mode = false;
+          empty = true;
+        } else if (!is_letter(static_cast<unsigned char>(text.back()))) {
+          scale_mode = false;
+        }
+      } else if (is_letter(d) && text.size() < kMaxEditLength) {
+        text += static_cast<char>(d);
+      }
+    } else if (d == '.') {
+      if (!has_point && text.size() < kMaxEditLength) {
+        text += '.';
+        has_point = true;
+        empty = false;
+      }
+    } else if (is_digit(d)) {
+      if (text.size() < kMaxEditLength) text += static_cast<char>(d);
+      empty = false;
+    } else if (empty) {
+      if (d == key_backspace || d == key_enter || d == key_left) return false;
+      if (d == '-') {
+        text += '-';
+        empty = false;
+      }
+    } else if (d == key_backspace || d == key_left) {
+      if (text.back() == '.') has_point = false;
+      text.pop_back();
+      if (text.empty()) empty = true;
+    } else if (is_scale_letter(d) && text.size() < kMaxEditLength) {
+      text += static_cast<char>(d);
+      scale_mode = true;
+    }
+    if (d == key_enter || d == key_up || d == key_down) break;
+  }
+  double typed = parse_number(text);
+  bool accepted = run_check(check, typed);
+  if (accepted) value = typed;
+  key = d;
+  return accepted;
+}
+
+void real_value::write(record_writer& out) const {
+  out.line("Real");
+  out.real(value);
+  out.line(unit);
+  out.line(af_to_name(check));
+}
+
+void real_value::read(record_reader& in, std::string_view) {
+  value = in.real();
+  unit = in.text_line(name_length);
+  check = name_to_af(in.text_line(255));
+}
+
+void real_value::print() const {
+  print_number(value);
+  print_text(unit);
+  print_line();
+}
+
+choice_value::choice_value(std::string_view k, std::string_view first, std::string_view second)
+    : current(k.empty() ? ' ' : k[0]),
+      keys(cut(k, 2)),
+      first_name(cut(first, name_length)),
+      second_name(cut(second, name_length)) {}
+
+std::string choice_value::shown_text() const {
+  return is_first() ? first_name : second_name;
+}
+
+void choice_value::show() const {
+  write_text(shown_text());
+}
+
+bool choice_value::edit(int& key, int, int, int) {
+  int upper = key < 128 ? std::toupper(key) : key;
+  for (char k : keys) {
+    if (upper == static_cast<unsigned char>(k)) {
+      current = k;
+      return true;
+    }
+  }
+  return false;
+}
+
+void choice_value::write(record_writer& out) const {
+  out.line("Boolean");
+  out.character(current);
+  out.line(keys);
+  out.line(first_name);
+  out.line(second_name);
+}
+
+void choice_value::read(record_reader& in, std::string_view) {
+  current = in.character();
+  keys = in.text_line(2);
+  first_name = in.text_line(name_length);
+  second_name = in.text_line(name_length);
+}
+
+void choice_value::print() const {
+  print_line(shown_text());
+}
+
+std::unique_ptr<real_value> new_real_value(double value, std::string_view unit, appfunction check) {
+  return std::make_unique<real_value>(value, unit, check);
+}
+
+std::unique_ptr<choice_value> new_choice_value(std::string_view keys, std::string_view first_name,
+                                               std::string_view second_name) {
+  return std::make_unique<choice_value>(keys, first_name, second_name);
+}
+
+}  // namespace qx
