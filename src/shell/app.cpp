@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "framework/record_io.hpp"
 #include "platform/curses_terminal.hpp"
 #include "platform/key_script.hpp"
 #include "platform/printer.hpp"
@@ -113,6 +114,10 @@ int run_program(int argc, char** argv) {
   } catch (const program_exit& e) {
     code = e.code();
     signal_number = e.signal_number();
+  } catch (const design_file_error& e) {
+    // A malformed design file ends the run, but only after the terminal is given back.
+    code = exit_bad_data;
+    report = "qxdesign: " + e.report() + "\n";
   }
   term->finish(code);
   term->restore();

@@ -7,13 +7,13 @@
 namespace qx {
 
 struct command_line {
-  std::string directory;          // -C, --dir
+  std::string directory;               // -C, --dir
   std::optional<std::string> printer;  // --printer
-  bool monochrome = false;        // --mono
-  std::string keys_file;          // --keys
-  std::string screen_log;         // --screen-log
-  int rows = 25;                  // --rows
-  int display_mode = 3;           // --display-mode
+  bool monochrome = false;             // --mono
+  std::string keys_file;               // --keys
+  std::string screen_log;              // --screen-log
+  int rows = 25;                       // --rows
+  int display_mode = 3;                // --display-mode
   bool display_mode_given = false;
   std::string schematic_png;      // --schematic-png
   std::string graphics_error;     // --graphics-error

@@ -1,16 +1,54 @@
 #include "shell/main_loop.hpp"
 
 #include <cctype>
+#include <memory>
 
 #include "console/console.hpp"
+#include "design/design.hpp"
+#include "design/design_file.hpp"
 #include "platform/program_exit.hpp"
+#include "shell/design_factory.hpp"
 #include "shell/startup_screens.hpp"
 
 namespace qx {
 namespace {
 
-// The create/recall question: 'N' or 'O'.
-char ask_create_or_recall() {
+void show_column_header() {
+  set_colours(colours().header);
+  clear_screen();
+  draw_box(1, 2, 80, screen_rows() - 1);
+  go_to(2, 3);
+  write_text("     Input Parameters            Limit Values            Component Values");
+}
+
+void show_columns(const design& current) {
+  current.input_list->show_list();
+  current.limit_list->show_list();
+  current.component_values->show_list();
+}
+
+// The number of outputs of a new flyback design, 1 to 3.
+int ask_outputs() {
+  for (;;) {
+    show_prompt("How many outputs will the power supply have (1 to 3)? ");
+    int count = read_key() - '0';
+    if (count >= 1 && count <= 3) return count;
+    show_message("Only 1, 2, or three outputs are allowed.");
+  }
+}
+
+std::unique_ptr<design> create_new_design() {
+  for (;;) {
+    char topology =
+        ask_choice("Design boost(1), flyback(2), buck(3) or buckboost(4) converter?", "1234");
+    int outputs = topology == '2' ? ask_outputs() : 0;
+    if (auto created = make_design(topology, outputs)) return created;
+    show_message("This converter type is not available in this version");
+  }
+}
+
+// Shows the help screen and asks until the user creates a design or recalls one.
+std::unique_ptr<design> create_or_recall(bool& recalled) {
   show_topology_help();
   for (;;) {
     show_prompt("Create new or recall old design? (N/O)");
@@ -21,8 +59,99 @@ char ask_create_or_recall() {
       continue;
     }
     if (key >= 'a' && key <= 'z') key = std::toupper(key);
-    if (key == 'N' || key == 'O') return static_cast<char>(key);
+    if (key == 'N') {
+      recalled = false;
+      return create_new_design();
+    }
+    if (key == 'O') {
+      if (auto loaded = recall_design(make_design_for_keyword)) {
+        recalled = true;
+        return loaded;
+      }
+    }
   }
+}
+
+// "Change input parameters?": yes edits the inputs anew, so the components must be chosen anew.
+bool change_inputs_step(design& current) {
+  if (!ask_yes_no("Change input parameters?")) return false;
+  current.edit_inputs();
+  current.limit_list->show_list();
+  return true;
+}
+
+void show_edit_warning() {
+  set_colours(colours().notice);
+  draw_box(15, 8, 65, 15);
+  const char* lines[] = {"Please note that editing actual component",
+                         "values may impair circuit performace if",
+                         "the chosen component values violate the", "limit values."};
+  for (int i = 0; i < 4; ++i) {
+    go_to(20, 10 + i);
+    write_text(lines[i]);
+  }
+  show_message("");
+}
+
+void component_step(design& current, bool reselect) {
+  if (reselect) {
+    show_prompt("Please wait while components are selected.");
+    current.select_components();
+  }
+  current.component_values->show_list();
+  if (ask_yes_no("Change any component values?")) {
+    show_edit_warning();
+    show_columns(current);
+    if (current.component_values->edit_list()) {
+      current.after_component_edit();
+      current.component_values->show_list();
+    }
+  }
+  current.check_stability();
+  if (ask_yes_no("Perform thermal check?")) current.check_thermal();
+}
+
+void modify_and_save(design& current) {
+  while (ask_yes_no("Modify this design?")) {
+    show_columns(current);
+    bool reselect = change_inputs_step(current);
+    component_step(current, reselect);
+  }
+  while (ask_yes_no("Would you like to save this design?")) {
+    if (save_current_design(current)) break;
+  }
+}
+
+void output_step(design& current) {
+  current.show_schematic();
+  show_column_header();
+  show_columns(current);
+  if (ask_yes_no("Print circuit on an Epson compatible printer?") && printer_ready())
+    current.print_schematic();
+  if (ask_yes_no("Print part list?") && printer_ready()) current.print_part_list();
+}
+
+void design_one_circuit() {
+  clear_work_screen();
+  bool recalled = false;
+  // The design lives for this pass only: nothing of it survives into the next circuit.
+  std::unique_ptr<design> current = create_or_recall(recalled);
+  if (!recalled) {
+    show_column_header();
+    current->edit_inputs();
+    current->limit_list->show_list();
+    component_step(*current, true);
+    modify_and_save(*current);
+  } else {
+    show_column_header();
+    show_columns(*current);
+    if (ask_yes_no("Change this design?")) {
+      bool reselect = change_inputs_step(*current);
+      component_step(*current, reselect);
+      modify_and_save(*current);
+    }
+  }
+  output_step(*current);
 }
 
 }  // namespace
@@ -30,8 +159,9 @@ char ask_create_or_recall() {
 void run_designer() {
   display_check();
   show_title_screens();
-  clear_work_screen();
-  ask_create_or_recall();
+  do {
+    design_one_circuit();
+  } while (ask_yes_no("Do another circuit?"));
   restore_text_mode();
 }
 

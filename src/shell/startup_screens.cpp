@@ -126,7 +126,8 @@ std::string title_picture_row(int text_row) {
   for (int x = 0; x < 40; ++x) {
     auto dot = [&](int y) {
       return (kTitlePicture[static_cast<std::size_t>(y)][static_cast<std::size_t>(x / 8)] >>
-              (7 - x % 8)) & 1;
+              (7 - x % 8)) &
+             1;
     };
     bool upper = dot(2 * text_row) != 0;
     bool lower = dot(2 * text_row + 1) != 0;
@@ -228,7 +229,8 @@ void show_readme() {
   std::vector<char> text;
   text.reserve(kReadmeLimit);
   std::istreambuf_iterator<char> it(file), end;
-  for (; it != end && text.size() < kReadmeLimit; ++it) text.push_back(*it);
+  for (; it != end && text.size() < kReadmeLimit; ++it)
+    text.push_back(*it);
 
   const int step = screen_rows() - 3;
   std::size_t top = 0;  // the first character shown, 0-based
@@ -243,7 +245,8 @@ void show_readme() {
         --top;
         if (text[top] == '\n') ++counted;
       }
-      while (top > 0 && text[top - 1] != '\n') --top;
+      while (top > 0 && text[top - 1] != '\n')
+        --top;
     } else if (key == key_end) {
       break;
     } else {

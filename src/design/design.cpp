@@ -1,0 +1,147 @@
+#include "design/design.hpp"
+
+#include "console/console.hpp"
+#include "platform/program_exit.hpp"
+#include "platform/terminal.hpp"
+
+namespace qx {
+namespace {
+
+constexpr std::string_view kListHelp =
+    "Move with arrow keys.  Enter new values.  Press <END> when done";
+
+}  // namespace
+
+std::string suffix_to_string(int index) {
+  switch (index) {
+    case option_5v:
+      return "5.0";
+    case option_12v:
+      return "12.0";
+    case option_15v:
+      return "15.0";
+    case option_adj:
+      return "ADJ";
+    default:
+      return "";
+  }
+}
+
+int string_to_suffix(std::string_view text) {
+  if (text == "5.0") return option_5v;
+  if (text == "12.0") return option_12v;
+  if (text == "15.0") return option_15v;
+  if (text == "ADJ") return option_adj;
+  std::string line = "Illegal suffix type:";
+  line += text;
+  line += " found in string_to_suffix";
+  write_text(line);
+  terminal().set_parting_text(line + "\n");
+  restore_text_mode();
+  throw program_exit(exit_normal);
+}
+
+design::design() {
+  const int rows = screen_rows();
+  input_list = std::make_unique<param_list>(2, 27, 5, rows - 2, colours().input, kListHelp);
+  input_list->add_entry("Vinmin", new_real_value(0, "V", appfunction::af_pos),
+                        "Minimum input voltage for this supply");
+  input_list->add_entry("Vinmax", new_real_value(0, "V", appfunction::af_pos),
+                        "Maximum input voltage for this supply");
+  input_list->add_entry("Tamax", new_real_value(0, "C", appfunction::af_true),
+                        "Maximum ambient temperature for operating environment");
+  input_list->add_entry("Tamin", new_real_value(0, "C", appfunction::af_true),
+                        "Minimum ambient temperature for operating environment");
+  reset_rebuilt_lists();
+}
+
+void design::reset_rebuilt_lists() {
+  const int rows = screen_rows();
+  component_values =
+      std::make_unique<component_list>(54, 79, 5, rows - 2, colours().component, kListHelp);
+  limit_list = std::make_unique<param_list>(28, 53, 5, rows - 2, colours().limit, kListHelp);
+  circuit_results = std::make_unique<param_list>(28, 53, 5, rows - 2, colours().limit, kListHelp);
+}
+
+void design::edit_inputs() {
+  for (;;) {
+    reset_rebuilt_lists();
+    input_list->show_list();
+    limit_list->show_list();
+    component_values->show_list();
+    do {
+      edit_input_list();
+    } while (!check_inputs());
+    if (!design_magnetics()) continue;
+    if (!check_switch_current()) continue;
+    if (!check_operating_mode()) continue;
+    compute_limits();
+    return;
+  }
+}
+
+void design::copy_common_inputs() {
+  vinmin = input_list->get_real("Vinmin");
+  vinmax = input_list->get_real("Vinmax");
+  tamax = input_list->get_real("Tamax");
+  tamin = input_list->get_real("Tamin");
+}
+
+bool design::check_common_inputs() {
+  bool ok = true;
+  if (vinmin >= vinmax) {
+    show_message("Vinmin must be < Vinmax");
+    ok = false;
+  }
+  if (tamin > tamax) {
+    show_message("Tamin must be <= Tamax");
+    ok = false;
+  }
+  if (tamin < -55) {
+    show_message("Tamin must be > -55C");
+    ok = false;
+  }
+  if (tamax > 150) {
+    show_message("Tamax must be < 150 C");
+    ok = false;
+  }
+  if ((tamin >= -55 && tamin < -40) || (tamax > 125 && tamax <= 150))
+    show_message("Note that the Military temp range part is required");
+  return ok;
+}
+
+bool design::military_range_required() const {
+  return tamin < -40 || tamax > 125;
+}
+
+void design::read_lists(record_reader& in) {
+  input_list->read_list_values(in);
+  limit_list->read_list(in);
+  component_values->read_component_list(in);
+  regulator_entry = read_component_entry(in);
+}
+
+void design::write_lists(record_writer& out) const {
+  input_list->write_list(out);
+  limit_list->write_list(out);
+  component_values->write_list(out);
+  if (regulator_entry) {
+    regulator_entry->write_entry(out);
+  } else {
+    // A design saved before its components were chosen: an empty regulator record.
+    component_entry empty("U1", new_real_value(0, "V", appfunction::af_false), "");
+    empty.write_entry(out);
+  }
+}
+
+double design::component_value(std::string_view name) const {
+  return component_values->get_real(name);
+}
+
+void design::show_schematic() {}
+
+void design::print_schematic() {}
+
+void design::ask_package() {}
+
+}  // namespace qx

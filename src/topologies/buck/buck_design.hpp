@@ -1,0 +1,63 @@
+#pragma once
+
+#include "design/design.hpp"
+
+namespace qx {
+
+// A step-down converter on the QX4401 (QX3401 for the military range): a positive output below
+// the input, at most 1.2 A, a catch diode and an output LC filter.
+class buck_design : public design {
+ public:
+  buck_design();
+
+  void load_design(record_reader& in) override;
+  void save_design(record_writer& out) const override;
+  void edit_input_list() override;
+  bool check_inputs() override;
+  bool design_magnetics() override;
+  bool check_switch_current() override;
+  void compute_limits() override;
+  void select_components() override;
+  void show_schematic() override;
+  void print_part_list() override;
+  complex_value loop_gain(double angular_frequency) const override;
+  void check_stability() override;
+  void check_thermal() override;
+  void after_component_edit() override;
+
+  double vout = 0;
+  double ilmax = 0;
+  double vripple = 0;
+  bool fast_diode = false;
+  double ripple_current = 0;
+  bool continuous = false;
+  double inductance = 0;
+  double reserved_1 = 0;
+  double r1 = 0;
+  double r2 = 0;
+  double cout_min = 0;
+  double esr_max = 0;
+  double esr_min = 0;
+  double cin = 0;
+  double reserved_2 = 0;
+  double option_gain = 0;
+  double reserved_3 = 0;
+  double cap_ripple_current = 0;
+  double peak_current = 0;
+  double switch_limit = 0;
+  double duty_cycle = 0;
+  bool custom_inductor = false;
+  double diode_drop = 0;
+  double amp_pole = 0;
+  double esr_zero = 0;
+  double ccm_factor = 0;
+  double dcm_factor = 0;
+  double load_resistance = 0;
+  double conversion_ratio = 0;
+  double dcm_duty_cycle = 0;
+
+ private:
+  void add_inductance_limit();
+};
+
+}  // namespace qx

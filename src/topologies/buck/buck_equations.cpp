@@ -1,0 +1,101 @@
+#include "topologies/buck/buck_equations.hpp"
+
+#include <cmath>
+
+#include "console/notation.hpp"
+#include "design/chip_constants.hpp"
+#include "design/design.hpp"
+
+namespace qx::buck {
+
+double duty_cycle(double vinmax, double vout, double diode_drop) {
+  return (vout + diode_drop) / ((vinmax - switch_drop) + diode_drop);
+}
+
+double inductance_for_ripple(double vinmax, double vout, double ripple_current) {
+  return ((vinmax - vout) * vout) / (ripple_current * switching_frequency * vinmax);
+}
+
+double ripple_for_inductance(double vinmax, double vout, double inductance) {
+  return ((vinmax - vout) * vout) / (inductance * switching_frequency * vinmax);
+}
+
+double discontinuous_inductance(double vinmax, double vout, double ilmax, double ripple_current) {
+  return (2 * ilmax * vout * (vinmax - vout)) /
+         (ripple_current * ripple_current * switching_frequency * vinmax);
+}
+
+double discontinuous_duty_cycle(double vinmax, double vout, double inductance,
+                                double ripple_current) {
+  return (ripple_current * inductance * switching_frequency) / ((vinmax - vout) - switch_drop);
+}
+
+bool is_continuous(double inductance, double vout, double ilmax, double duty) {
+  return (inductance * switching_frequency) / (vout / ilmax) > (1 - duty) / 2;
+}
+
+double continuous_peak_current(double vinmax, double vout, double ilmax, double inductance) {
+  return ripple_for_inductance(vinmax, vout, inductance) / 2 + ilmax;
+}
+
+double discontinuous_peak_current(double vinmax, double vout, double ilmax, double inductance) {
+  return std::sqrt((2 * vout * (vinmax - vout) * ilmax) /
+                   (switching_frequency * inductance * vinmax));
+}
+
+double option_gain(int output_option_index) {
+  return output_option_index == option_12v || output_option_index == option_15v ? 74 : 51;
+}
+
+double ccm_factor(double duty) {
+  return duty >= 0.55 ? 1.0 : std::exp((0.55 - duty) * (-2.302));
+}
+
+double dcm_duty_cycle(double vinmax, double vout, double ilmax, double inductance) {
+  double load_resistance = vout / ilmax;
+  double step = (vinmax - vout) / vout;
+  return std::sqrt((2 * inductance * switching_frequency) / (step * (step + 1) * load_resistance));
+}
+
+double dcm_factor(double dcm_duty) {
+  return dcm_duty >= 0.28 ? 1.0 : std::exp((0.28 - dcm_duty) * (-2.302) * 3.75);
+}
+
+output_limits continuous_limits(double vinmax, double vout, double inductance, double duty,
+                                double gain) {
+  output_limits out;
+  double f = ccm_factor(duty);
+  out.cout_min =
+      max_real((1.976 * vinmax * gain * f) / (vout * 0.8 * 8882600000.0 * inductance), cout_floor);
+  // The loop's crossover with that capacitor; the ESR zero must sit between one and two times it.
+  double w =
+      std::sqrt((gain * reference_voltage * vinmax * f) / (inductance * out.cout_min * 0.8 * vout));
+  out.esr_max = 2 / (w * out.cout_min);
+  out.esr_min = 1 / (w * out.cout_min);
+  // The ripple current the capacitor carries at the worst input voltage (2 × Vout, or Vinmax).
+  double vx = 2 * vout > vinmax ? vinmax : 2 * vout;
+  out.cap_ripple_current = ((vx - vout) * vx) / (inductance * switching_frequency * vout);
+  out.vripple = out.cap_ripple_current * out.esr_max;
+  return out;
+}
+
+output_limits discontinuous_limits(double vinmax, double vout, double ilmax, double inductance,
+                                   double gain) {
+  output_limits out;
+  double m = vout / vinmax;
+  double load_resistance = vout / ilmax;
+  double f2 = dcm_factor(dcm_duty_cycle(vinmax, vout, ilmax, inductance));
+  double s = std::sqrt((1 - m) / (2 * inductance * switching_frequency * load_resistance));
+  out.cout_min = ((3 * gain * vinmax * 2 * reference_voltage) / (94248 * vout * 0.8)) * f2 * s;
+  out.esr_max = (vout * 0.8) / (1.5 * vinmax * 2 * reference_voltage * f2 * gain * s);
+  out.esr_min = 0;
+  out.cap_ripple_current = std::sqrt((2 * vout * ilmax) / (41600 * inductance));
+  out.vripple = out.esr_max * out.cap_ripple_current;
+  return out;
+}
+
+double divider_high_leg(double vout, double low_leg) {
+  return ((vout / reference_voltage) - 1) * low_leg;
+}
+
+}  // namespace qx::buck

@@ -1,0 +1,59 @@
+#pragma once
+
+// The step-down converter's design equations: pure functions of the requirements and the chosen
+// parts, in SI units, with the regulator's 52 kHz switching frequency and 1.235 V reference.
+
+namespace qx::buck {
+
+inline constexpr double switch_drop = 1.1;               // V, switch saturation in the duty cycle
+inline constexpr double switch_current_limit = 1.3;      // A
+inline constexpr double standard_ripple_fraction = 0.3;  // ΔI of the standard inductor / Ilmax
+inline constexpr double cout_floor = 0.00033;      // F, least output capacitor in continuous mode
+inline constexpr double nominal_cin = 4.7e-05;     // F
+inline constexpr double amp_pole = 94247.7796077;  // rad/s, error amplifier pole (2π × 15 kHz)
+
+// Duty cycle at the highest input voltage, continuous conduction.
+double duty_cycle(double vinmax, double vout, double diode_drop);
+
+// Inductance that gives the ripple current ΔI at Vinmax, and the ripple an inductance gives.
+double inductance_for_ripple(double vinmax, double vout, double ripple_current);
+double ripple_for_inductance(double vinmax, double vout, double inductance);
+
+// A typed ripple above twice the load current means discontinuous conduction: the largest
+// inductance that still carries Ilmax with that peak, and the duty cycle it gives.
+double discontinuous_inductance(double vinmax, double vout, double ilmax, double ripple_current);
+double discontinuous_duty_cycle(double vinmax, double vout, double inductance,
+                                double ripple_current);
+
+// Continuous when the inductor's time constant against the load exceeds (1 − D) / 2.
+bool is_continuous(double inductance, double vout, double ilmax, double duty);
+
+// Peak switch current, continuous and discontinuous conduction.
+double continuous_peak_current(double vinmax, double vout, double ilmax, double inductance);
+double discontinuous_peak_current(double vinmax, double vout, double ilmax, double inductance);
+
+// K of the loop: 51 for the 5 V and adjustable parts, 74 for the 12 V and 15 V parts.
+double option_gain(int output_option_index);
+
+// Duty-cycle factor of the continuous loop gain, and the discontinuous duty cycle and its factor.
+double ccm_factor(double duty);
+double dcm_duty_cycle(double vinmax, double vout, double ilmax, double inductance);
+double dcm_factor(double dcm_duty);
+
+// The output capacitor limits.
+struct output_limits {
+  double cout_min = 0;
+  double esr_max = 0;
+  double esr_min = 0;
+  double cap_ripple_current = 0;
+  double vripple = 0;
+};
+output_limits continuous_limits(double vinmax, double vout, double inductance, double duty,
+                                double gain);
+output_limits discontinuous_limits(double vinmax, double vout, double ilmax, double inductance,
+                                   double gain);
+
+// High leg of the feedback divider for an adjustable output.
+double divider_high_leg(double vout, double low_leg);
+
+}  // namespace qx::buck
