@@ -1,0 +1,246 @@
+#include "platform/framebuffer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+#include <utility>
+
+#include "platform/font8x8.hpp"
+#include "platform/picture_presenter.hpp"
+#include "platform/png_image.hpp"
+#include "platform/terminal.hpp"
+
+namespace qx {
+namespace {
+
+// Lines longer than this are cut to the picture before they are stepped, so that no call walks
+// billions of pixels that cannot be seen.
+constexpr long long kLongestSteppedLine = 1 << 16;
+constexpr int kLargestRadius = 1 << 20;
+
+// Liang-Barsky: cuts the segment to the box [low, high] in both axes; false when nothing is left.
+bool clip_segment(double& x1, double& y1, double& x2, double& y2, double low_x, double low_y,
+                  double high_x, double high_y) {
+  double t0 = 0, t1 = 1;
+  double dx = x2 - x1, dy = y2 - y1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x1 - low_x, high_x - x1, y1 - low_y, high_y - y1};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    double t = q[i] / p[i];
+    if (p[i] < 0) {
+      t0 = std::max(t0, t);
+    } else {
+      t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return false;
+  }
+  double nx1 = x1 + t0 * dx, ny1 = y1 + t0 * dy;
+  x2 = x1 + t1 * dx;
+  y2 = y1 + t1 * dy;
+  x1 = nx1;
+  y1 = ny1;
+  return true;
+}
+
+}  // namespace
+
+Framebuffer::Framebuffer(int width, int height)
+    : width_(std::max(width, 1)),
+      height_(std::max(height, 1)),
+      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0) {}
+
+bool Framebuffer::pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
+  return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                 static_cast<std::size_t>(x)] != 0;
+}
+
+void Framebuffer::clear() {
+  std::fill(pixels_.begin(), pixels_.end(), 0);
+}
+
+void Framebuffer::set_pixel(int x, int y) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+          static_cast<std::size_t>(x)] = 1;
+}
+
+void Framebuffer::line(int x1, int y1, int x2, int y2) {
+  long long ax = x1, ay = y1, bx = x2, by = y2;
+  if (std::max(ax, bx) < 0 || std::max(ay, by) < 0 || std::min(ax, bx) >= width_ ||
+      std::min(ay, by) >= height_)
+    return;
+  if (std::llabs(bx - ax) > kLongestSteppedLine || std::llabs(by - ay) > kLongestSteppedLine) {
+    double fx1 = static_cast<double>(ax), fy1 = static_cast<double>(ay);
+    double fx2 = static_cast<double>(bx), fy2 = static_cast<double>(by);
+    if (!clip_segment(fx1, fy1, fx2, fy2, -1, -1, width_, height_)) return;
+    ax = std::llround(fx1);
+    ay = std::llround(fy1);
+    bx = std::llround(fx2);
+    by = std::llround(fy2);
+  }
+  // Bresenham's line, every pixel from one end to the other.
+  long long dx = std::llabs(bx - ax), dy = -std::llabs(by - ay);
+  long long sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
+  long long err = dx + dy;
+  for (;;) {
+    set_pixel(static_cast<int>(ax), static_cast<int>(ay));
+    if (ax == bx && ay == by) break;
+    long long e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      ax += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      ay += sy;
+    }
+  }
+}
+
+void Framebuffer::rectangle(int x1, int y1, int x2, int y2) {
+  line(x1, y1, x2, y1);
+  line(x2, y1, x2, y2);
+  line(x2, y2, x1, y2);
+  line(x1, y2, x1, y1);
+}
+
+void Framebuffer::arc(int x, int y, int start_angle, int end_angle, int radius) {
+  if (radius < 0) return;
+  if (radius == 0) {
+    set_pixel(x, y);
+    return;
+  }
+  {
+    // Nothing of a circle shows whose ring misses the picture; the radius cap keeps a call from
+    // stepping millions of points.
+    double cx = x, cy = y, r = radius;
+    double near_x = std::clamp(cx, 0.0, width_ - 1.0), near_y = std::clamp(cy, 0.0, height_ - 1.0);
+    double far_x = std::max(std::fabs(cx), std::fabs(cx - (width_ - 1)));
+    double far_y = std::max(std::fabs(cy), std::fabs(cy - (height_ - 1)));
+    if (std::hypot(cx - near_x, cy - near_y) > r + 1 || std::hypot(far_x, far_y) + 1 < r ||
+        radius > kLargestRadius)
+      return;
+  }
+  // The sweep from start to end, counter-clockwise; equal angles that differ by whole turns
+  // (0 to 360) are the full circle.
+  double start = std::fmod(static_cast<double>(start_angle), 360.0);
+  if (start < 0) start += 360.0;
+  double sweep = std::fmod(static_cast<double>(end_angle) - start_angle, 360.0);
+  if (sweep < 0) sweep += 360.0;
+  if (sweep == 0 && end_angle != start_angle) sweep = 360.0;
+  constexpr double kTolerance = 1e-6;  // degrees: the end points themselves belong to the arc
+  auto plot = [&](int dx, int dy) {
+    // The eye's angle: up on the screen is y decreasing.
+    double angle =
+        std::atan2(static_cast<double>(-dy), static_cast<double>(dx)) * 180.0 / std::numbers::pi;
+    double from_start = std::fmod(angle - start + 720.0, 360.0);
+    if (from_start <= sweep + kTolerance || from_start >= 360.0 - kTolerance)
+      set_pixel(x + dx, y + dy);
+  };
+  // Midpoint circle: one octant stepped, the other seven by symmetry.
+  int px = radius, py = 0, err = 1 - radius;
+  while (px >= py) {
+    plot(px, py);
+    plot(py, px);
+    plot(-py, px);
+    plot(-px, py);
+    plot(-px, -py);
+    plot(-py, -px);
+    plot(py, -px);
+    plot(px, -py);
+    ++py;
+    if (err < 0) {
+      err += 2 * py + 1;
+    } else {
+      --px;
+      err += 2 * (py - px) + 1;
+    }
+  }
+}
+
+void Framebuffer::circle(int x, int y, int radius) {
+  arc(x, y, 0, 360, radius);
+}
+
+void Framebuffer::text(int x, int y, std::string_view text) {
+  if (y >= height_ || y <= -8) return;
+  long long left = x;
+  for (unsigned char code : text) {
+    if (left >= width_) break;
+    if (left + 8 > 0) {
+      auto glyph = glyph_8x8(code);
+      for (int row = 0; row < 8; ++row) {
+        for (int column = 0; column < 8; ++column) {
+          if (glyph[static_cast<std::size_t>(row)] & (0x80 >> column))
+            set_pixel(static_cast<int>(left + column), y + row);
+        }
+      }
+    }
+    left += 8;
+  }
+}
+
+FramebufferGraphics::FramebufferGraphics(Terminal* terminal, int width, int height,
+                                         std::string picture_file)
+    : terminal_(terminal), framebuffer_(width, height), picture_file_(std::move(picture_file)) {}
+
+FramebufferGraphics::~FramebufferGraphics() {
+  back_to_text();
+}
+
+void FramebufferGraphics::out_text(int x, int y, std::string_view text) {
+  long long width = 8 * static_cast<long long>(text.size());
+  long long left = x;
+  if (horizontal_ == text_horizontal::centre) left -= width / 2;
+  if (horizontal_ == text_horizontal::right) left -= width - 1;
+  long long top = y;
+  if (vertical_ == text_vertical::centre) top -= 4;
+  if (vertical_ == text_vertical::bottom) top -= 7;
+  if (left >= framebuffer_.width() || left + width <= 0) return;
+  if (top >= framebuffer_.height() || top + 8 <= 0) return;
+  framebuffer_.text(static_cast<int>(left), static_cast<int>(top), text);
+}
+
+void FramebufferGraphics::present() {
+  if (presented_) return;
+  presented_ = true;
+  if (!picture_file_.empty()) {
+    ink_picture picture{framebuffer_.width(), framebuffer_.height(), framebuffer_.pixels()};
+    std::string error;
+    if (!write_png(picture_file_, picture, ink_colour::white_on_black, error))
+      picture_error_ = picture_file_ + ": " + error;
+  }
+  if (terminal_ != nullptr && terminal_->interactive()) {
+    terminal_->suspend_for_raw_output();
+    on_screen_ = true;
+    kitty_image_ = show_picture(framebuffer_, terminal_->device_columns(),
+                                terminal_->device_rows()) == picture_mode::kitty;
+  }
+}
+
+int FramebufferGraphics::wait_for_key() {
+  present();
+  if (terminal_ == nullptr) return 0;
+  return terminal_->read_key();
+}
+
+void FramebufferGraphics::back_to_text() {
+  if (!on_screen_) return;
+  on_screen_ = false;
+  std::string removal =
+      remove_picture_sequence(kitty_image_ ? picture_mode::kitty : picture_mode::symbols);
+  if (!removal.empty()) {
+    std::fwrite(removal.data(), 1, removal.size(), stdout);
+    std::fflush(stdout);
+  }
+  terminal_->resume_after_raw_output();
+}
+
+}  // namespace qx

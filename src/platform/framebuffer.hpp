@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/graphics.hpp"
+
+namespace qx {
+
+// A one-colour picture, one byte per pixel (1 drawn, 0 background), row 0 at the top. Drawing
+// outside the picture is clipped.
+class Framebuffer {
+ public:
+  Framebuffer(int width, int height);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  bool pixel(int x, int y) const;
+  const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+  void clear();
+
+  void set_pixel(int x, int y);
+  void line(int x1, int y1, int x2, int y2);
+  void rectangle(int x1, int y1, int x2, int y2);
+  // Angles in degrees, counter-clockwise as the eye sees it (y grows downwards).
+  void arc(int x, int y, int start_angle, int end_angle, int radius);
+  void circle(int x, int y, int radius);
+  // Text in the 8 x 8 font with the top-left corner of the first glyph at (x, y); only the
+  // glyphs' own pixels are drawn.
+  void text(int x, int y, std::string_view text);
+
+ private:
+  int width_;
+  int height_;
+  std::vector<std::uint8_t> pixels_;
+};
+
+// The Graphics screen over a framebuffer. The picture is shown on the terminal when a key is
+// awaited, if the terminal is one a person looks at; a null terminal draws only (tests).
+class FramebufferGraphics : public Graphics {
+ public:
+  FramebufferGraphics(Terminal* terminal, int width, int height, std::string picture_file = {});
+  ~FramebufferGraphics() override;
+
+  int max_x() const override { return framebuffer_.width() - 1; }
+  int max_y() const override { return framebuffer_.height() - 1; }
+  void line(int x1, int y1, int x2, int y2) override { framebuffer_.line(x1, y1, x2, y2); }
+  void rectangle(int x1, int y1, int x2, int y2) override {
+    framebuffer_.rectangle(x1, y1, x2, y2);
+  }
+  void arc(int x, int y, int start_angle, int end_angle, int radius) override {
+    framebuffer_.arc(x, y, start_angle, end_angle, radius);
+  }
+  void circle(int x, int y, int radius) override { framebuffer_.circle(x, y, radius); }
+  void set_text_justify(text_horizontal horizontal, text_vertical vertical) override {
+    horizontal_ = horizontal;
+    vertical_ = vertical;
+  }
+  void out_text(int x, int y, std::string_view text) override;
+  int wait_for_key() override;
+  void back_to_text() override;
+  const std::string& picture_error() const override { return picture_error_; }
+
+  const Framebuffer& framebuffer() const { return framebuffer_; }
+  // Shows the picture and writes its PNG, once; wait_for_key does it first.
+  void present();
+
+ private:
+  Terminal* terminal_;
+  Framebuffer framebuffer_;
+  std::string picture_file_;
+  std::string picture_error_;
+  text_horizontal horizontal_ = text_horizontal::left;
+  text_vertical vertical_ = text_vertical::top;
+  bool presented_ = false;
+  bool on_screen_ = false;
+  bool kitty_image_ = false;
+};
+
+}  // namespace qx

@@ -1,0 +1,99 @@
+#include "platform/graphics.hpp"
+
+#include <charconv>
+#include <new>
+
+#include "platform/framebuffer.hpp"
+#include "platform/terminal.hpp"
+
+namespace qx {
+namespace {
+
+// The default graphics mode: 640 x 480 pixels, whatever the terminal shows it at.
+constexpr int kDefaultWidth = 640;
+constexpr int kDefaultHeight = 480;
+
+struct graphics_settings {
+  std::string picture_file;
+  int forced_error = graphics_ok;
+  int pictures_written = 0;
+};
+
+graphics_settings& settings() {
+  static graphics_settings s;
+  return s;
+}
+
+}  // namespace
+
+void configure_graphics(const graphics_options& options) {
+  graphics_settings& s = settings();
+  s.picture_file = options.picture_file;
+  s.pictures_written = 0;
+  s.forced_error = graphics_ok;
+  const std::string& text = options.forced_error;
+  if (!text.empty()) {
+    int code = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), code);
+    // Text that is not a whole number still asks for a failure: the general one.
+    if (ec != std::errc() || end != text.data() + text.size()) code = graphics_not_started;
+    s.forced_error = code;
+  }
+}
+
+std::string graphics_error_message(int code) {
+  switch (code) {
+    case graphics_ok:
+      return "No error";
+    case graphics_not_started:
+      return "Graphics not started";
+    case graphics_no_display:
+      return "No graphics display found";
+    case graphics_driver_missing:
+      return "Display driver file not found";
+    case graphics_driver_invalid:
+      return "Display driver file not valid";
+    case graphics_no_memory:
+      return "Not enough memory to start graphics";
+    case graphics_mode_invalid:
+      return "Graphics mode not supported by the display";
+    default:
+      return "Graphics error code " + std::to_string(code);
+  }
+}
+
+std::string picture_file_name(std::string_view pattern, int number) {
+  std::string name;
+  std::string digits = std::to_string(number);
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 'd') {
+      name += digits;
+      ++i;
+    } else {
+      name += pattern[i];
+    }
+  }
+  return name;
+}
+
+graphics_start start_graphics(Terminal& terminal) {
+  graphics_settings& s = settings();
+  graphics_start result;
+  if (s.forced_error != graphics_ok) {
+    result.error_code = s.forced_error;
+    return result;
+  }
+  std::string file;
+  if (!s.picture_file.empty()) file = picture_file_name(s.picture_file, s.pictures_written + 1);
+  try {
+    result.graphics =
+        std::make_unique<FramebufferGraphics>(&terminal, kDefaultWidth, kDefaultHeight, file);
+  } catch (const std::bad_alloc&) {
+    result.error_code = graphics_no_memory;
+    return result;
+  }
+  if (!file.empty()) ++s.pictures_written;
+  return result;
+}
+
+}  // namespace qx

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace qx {
+
+class Terminal;
+
+// How the text of out_text sits on its reference point.
+enum class text_horizontal { left, centre, right };
+enum class text_vertical { bottom, centre, top };
+
+// The graphics screen: a picture of (max_x + 1) x (max_y + 1) pixels drawn with lines,
+// rectangles, arcs, circles and text in the 8 x 8 font, shown to the user when it is finished
+// and taken down again when a key has been read. y grows downwards on the screen.
+class Graphics {
+ public:
+  virtual ~Graphics() = default;
+  Graphics() = default;
+  Graphics(const Graphics&) = delete;
+  Graphics& operator=(const Graphics&) = delete;
+
+  // The largest pixel coordinates of the mode (639 and 479 for 640 x 480).
+  virtual int max_x() const = 0;
+  virtual int max_y() const = 0;
+
+  virtual void line(int x1, int y1, int x2, int y2) = 0;
+  virtual void rectangle(int x1, int y1, int x2, int y2) = 0;
+  // Angles in degrees, counter-clockwise from the positive x direction as the eye sees it, the
+  // arc running counter-clockwise from start to end.
+  virtual void arc(int x, int y, int start_angle, int end_angle, int radius) = 0;
+  virtual void circle(int x, int y, int radius) = 0;
+  virtual void set_text_justify(text_horizontal horizontal, text_vertical vertical) = 0;
+  // One line of text in the 8 x 8 font at size 1, placed by the justification in force.
+  virtual void out_text(int x, int y, std::string_view text) = 0;
+
+  // Shows the finished picture (and writes it as a PNG when that was asked for), then waits for
+  // one key read directly from the keyboard; ESC has no special meaning here.
+  virtual int wait_for_key() = 0;
+  // Back to the text screen, which the caller redraws. Also done when the object goes away.
+  virtual void back_to_text() = 0;
+
+  // Empty, or why the picture could not be written as a PNG.
+  virtual const std::string& picture_error() const = 0;
+};
+
+// Settings of the graphics screen taken from the command line.
+struct graphics_options {
+  // Every picture shown is also written to this PNG file; "%d" in the name is replaced by the
+  // picture's number (1, 2, ...). Empty: no files.
+  std::string picture_file;
+  // A non-zero graphics error code makes every start fail with that code (so that the failure
+  // path can be exercised); the text is the command line's.
+  std::string forced_error;
+};
+void configure_graphics(const graphics_options& options);
+
+// Graphics error codes (negative, as the start reports them).
+inline constexpr int graphics_ok = 0;
+inline constexpr int graphics_not_started = -1;
+inline constexpr int graphics_no_display = -2;
+inline constexpr int graphics_driver_missing = -3;
+inline constexpr int graphics_driver_invalid = -4;
+inline constexpr int graphics_no_memory = -5;
+inline constexpr int graphics_mode_invalid = -10;
+
+// The message text for a graphics error code.
+std::string graphics_error_message(int code);
+
+struct graphics_start {
+  std::unique_ptr<Graphics> graphics;  // null when graphics could not start
+  int error_code = graphics_ok;
+};
+
+// Enters graphics on `terminal` in its default mode (640 x 480). A terminal that a person looks
+// at shows the picture; a headless one shows nothing, but pictures are still written as PNG.
+graphics_start start_graphics(Terminal& terminal);
+
+// The PNG file name of picture `number` under `pattern` ("%d" replaced by the number).
+std::string picture_file_name(std::string_view pattern, int number);
+
+}  // namespace qx

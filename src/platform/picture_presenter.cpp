@@ -1,0 +1,164 @@
+#include "platform/picture_presenter.hpp"
+
+#include <chafa.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "platform/framebuffer.hpp"
+
+extern char** environ;
+
+namespace qx {
+namespace {
+
+// A cell size to assume when the terminal does not report its pixels: a common 10 x 20 font.
+constexpr int kAssumedCellWidth = 10;
+constexpr int kAssumedCellHeight = 20;
+
+constexpr std::uint32_t kInk = 0xFFFFFF;    // drawn pixels: white, as on a graphics adapter
+constexpr std::uint32_t kPaper = 0x000000;  // background: black
+
+std::string cursor_to(int row, int column) {
+  return "\033[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+ChafaPixelMode chafa_mode(picture_mode mode) {
+  switch (mode) {
+    case picture_mode::sixels:
+      return CHAFA_PIXEL_MODE_SIXELS;
+    case picture_mode::kitty:
+      return CHAFA_PIXEL_MODE_KITTY;
+    case picture_mode::iterm:
+      return CHAFA_PIXEL_MODE_ITERM2;
+    case picture_mode::symbols:
+      break;
+  }
+  return CHAFA_PIXEL_MODE_SYMBOLS;
+}
+
+// Images where the terminal has a protocol for them, the richest first; symbols otherwise.
+picture_mode best_mode(ChafaTermInfo* info) {
+  if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
+    return picture_mode::kitty;
+  if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE)) return picture_mode::iterm;
+  if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS)) return picture_mode::sixels;
+  return picture_mode::symbols;
+}
+
+}  // namespace
+
+picture_mode detect_picture_mode(char** environment) {
+  ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), environment);
+  picture_mode mode = best_mode(info);
+  chafa_term_info_unref(info);
+  return mode;
+}
+
+terminal_picture_bytes terminal_picture(const Framebuffer& picture, char** environment,
+                                        const terminal_geometry& geometry) {
+  ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), environment);
+  picture_mode mode = best_mode(info);
+  int columns = std::max(geometry.columns, 1);
+  int rows = std::max(geometry.rows, 1);
+  int cell_width = geometry.cell_width > 0 ? geometry.cell_width : kAssumedCellWidth;
+  int cell_height = geometry.cell_height > 0 ? geometry.cell_height : kAssumedCellHeight;
+
+  // The largest size in cells that keeps the picture's proportions on this font.
+  int width = columns;
+  int height = rows;
+  chafa_calc_canvas_geometry(picture.width(), picture.height(), &width, &height,
+                             static_cast<gfloat>(cell_width) / static_cast<gfloat>(cell_height),
+                             TRUE, FALSE);
+  width = std::clamp(width, 1, columns);
+  height = std::clamp(height, 1, rows);
+
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(picture.width()) *
+                                static_cast<std::size_t>(picture.height()) * 3);
+  const auto& pixels = picture.pixels();
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    std::uint32_t colour = pixels[i] != 0 ? kInk : kPaper;
+    rgb[3 * i] = static_cast<std::uint8_t>(colour >> 16);
+    rgb[3 * i + 1] = static_cast<std::uint8_t>(colour >> 8);
+    rgb[3 * i + 2] = static_cast<std::uint8_t>(colour);
+  }
+
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_geometry(config, width, height);
+  chafa_canvas_config_set_pixel_mode(config, chafa_mode(mode));
+  chafa_canvas_config_set_fg_color(config, kInk);
+  chafa_canvas_config_set_bg_color(config, kPaper);
+  ChafaSymbolMap* symbols = nullptr;
+  if (mode == picture_mode::symbols) {
+    // Thin lines survive best as Braille dots (2 x 4 to a cell), drawn in the terminal's own
+    // foreground colour so that any terminal, colour or not, shows them.
+    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_FGBG);
+    symbols = chafa_symbol_map_new();
+    chafa_symbol_map_add_by_tags(
+        symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BRAILLE | CHAFA_SYMBOL_TAG_SPACE));
+    chafa_canvas_config_set_symbol_map(config, symbols);
+  } else {
+    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+    chafa_canvas_config_set_cell_geometry(config, cell_width, cell_height);
+  }
+  ChafaCanvas* canvas = chafa_canvas_new(config);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb.data(), picture.width(),
+                               picture.height(), picture.width() * 3);
+  GString* printed = chafa_canvas_print(canvas, info);
+
+  int top = (rows - height) / 2 + 1;
+  int left = (columns - width) / 2 + 1;
+  std::string out = "\033[0m\033[H\033[2J";
+  std::string_view text(printed->str, printed->len);
+  if (mode == picture_mode::symbols) {
+    // One screen row at a time, each placed on its own: no line-end translation is relied on.
+    int row = top;
+    while (!text.empty()) {
+      auto end = text.find('\n');
+      std::string_view line = text.substr(0, end);
+      out += cursor_to(row++, left);
+      out += line;
+      if (end == std::string_view::npos) break;
+      text.remove_prefix(end + 1);
+    }
+  } else {
+    out += cursor_to(top, left);
+    out += text;
+  }
+  out += "\033[0m";
+  g_string_free(printed, TRUE);
+  chafa_term_info_unref(info);
+  chafa_canvas_unref(canvas);
+  if (symbols != nullptr) chafa_symbol_map_unref(symbols);
+  chafa_canvas_config_unref(config);
+  return {mode, out};
+}
+
+picture_mode show_picture(const Framebuffer& picture, int columns, int rows) {
+  terminal_geometry geometry;
+  geometry.columns = columns;
+  geometry.rows = rows;
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    geometry.columns = size.ws_col;
+    geometry.rows = size.ws_row;
+    geometry.cell_width = size.ws_xpixel / size.ws_col;
+    geometry.cell_height = size.ws_ypixel / size.ws_row;
+  }
+  terminal_picture_bytes shown = terminal_picture(picture, environ, geometry);
+  std::fwrite(shown.bytes.data(), 1, shown.bytes.size(), stdout);
+  std::fflush(stdout);
+  return shown.mode;
+}
+
+std::string remove_picture_sequence(picture_mode mode) {
+  if (mode == picture_mode::kitty) return "\033_Ga=d\033\\";
+  return {};
+}
+
+}  // namespace qx
