@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -50,6 +51,46 @@ inline bool is_separator(char c) {
 
 enum class number_status { ok, missing, not_a_number, out_of_range };
 
+// Reads a decimal real of at most 19 digits with an exponent of at most 22 in magnitude, as
+// catalogues write them, from `p` on and answers where it stopped, or null for anything else.
+// Such a value is an exact double multiplied or divided by an exact power of ten, so one
+// rounding gives the correctly rounded value, the same as from_chars, which reads all the rest.
+inline const char* read_short_decimal(const char* p, const char* end, double& value) {
+  constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr std::uint64_t exact_mantissa_limit = std::uint64_t{1} << 53;
+  const char* start = p;
+  std::uint64_t mantissa = 0;
+  while (p != end && static_cast<unsigned>(*p - '0') < 10)
+    mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+  std::ptrdiff_t digits = p - start;
+  int exponent = 0;
+  if (p != end && *p == '.') {
+    const char* fraction = ++p;
+    while (p != end && static_cast<unsigned>(*p - '0') < 10)
+      mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+    exponent = -static_cast<int>(p - fraction);
+    digits += p - fraction;
+  }
+  if (digits == 0 || digits > 19) return nullptr;
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    const char* exponent_start = p;
+    int written = 0;
+    while (p != end && static_cast<unsigned>(*p - '0') < 10 && p - exponent_start < 3)
+      written = written * 10 + (*p++ - '0');
+    if (p == exponent_start) return nullptr;
+    exponent += negative ? -written : written;
+  }
+  if (mantissa > exact_mantissa_limit || exponent < -22 || exponent > 22) return nullptr;
+  double m = static_cast<double>(mantissa);
+  value = exponent < 0 ? m / powers_of_ten[-exponent] : m * powers_of_ten[exponent];
+  return p;
+}
+
 // Reads the next number of a record line from `p` on: blanks and tabs, then a token that must be
 // a plain decimal real as a whole (sign, digits, point, digits, exponent). A token that merely
 // begins with a number ("4.7u") is not one. On success `p` is just after the token.
@@ -57,24 +98,26 @@ inline number_status read_number(const char*& p, const char* end, double& value)
   while (p != end && is_separator(*p))
     ++p;
   if (p == end) return number_status::missing;
-  const char* token = p;
-  const char* token_end = p;
-  while (token_end != end && !is_separator(*token_end))
-    ++token_end;
-  const char* digits = token;
+  const char* digits = p;
   bool negative = false;
   if (*digits == '+' || *digits == '-') {
     negative = *digits == '-';
     ++digits;
   }
-  // from_chars would also take "inf" and "nan", which no catalogue means.
-  if (digits == token_end || !((*digits >= '0' && *digits <= '9') || *digits == '.'))
-    return number_status::not_a_number;
-  auto [stop, error] = std::from_chars(digits, token_end, value);
-  if (error == std::errc::result_out_of_range) return number_status::out_of_range;
-  if (error != std::errc() || stop != token_end) return number_status::not_a_number;
+  const char* stop = read_short_decimal(digits, end, value);
+  if (!stop || (stop != end && !is_separator(*stop))) {
+    stop = digits;
+    while (stop != end && !is_separator(*stop))
+      ++stop;
+    // from_chars would also take "inf" and "nan", which no catalogue means.
+    if (digits == stop || !((*digits >= '0' && *digits <= '9') || *digits == '.'))
+      return number_status::not_a_number;
+    auto [used, error] = std::from_chars(digits, stop, value);
+    if (error == std::errc::result_out_of_range) return number_status::out_of_range;
+    if (error != std::errc() || used != stop) return number_status::not_a_number;
+  }
   if (negative) value = -value;
-  p = token_end;
+  p = stop;
   return number_status::ok;
 }
 
