@@ -83,7 +83,7 @@ std::unique_ptr<design> load_design_file(const std::string& path, const design_f
   auto status = std::filesystem::status(path, ec);
   std::ifstream file;
   if (!ec && std::filesystem::is_regular_file(status)) file.open(path, std::ios::binary);
-  if (!file) {
+  if (!file.is_open()) {
     show_message("named file does not exist");
     return nullptr;
   }

@@ -31,11 +31,14 @@ ScriptedConsole::~ScriptedConsole() {
   console().printer = nullptr;
 }
 
-void ScriptedConsole::type(std::string_view script) { terminal_->append_keys(keys(script)); }
+void ScriptedConsole::type(std::string_view script) {
+  terminal_->append_keys(keys(script));
+}
 
 std::string ScriptedConsole::row(int y) const {
   std::string text = terminal_->screen().row_text(y);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
+  while (!text.empty() && text.back() == ' ')
+    text.pop_back();
   return text;
 }
 
@@ -86,8 +89,7 @@ void copy_data_files(const std::filesystem::path& dir) {
 std::string program_run::last_screen() const {
   auto pos = screen_log.rfind("=== end ");
   if (pos == std::string::npos) return {};
-  auto start = screen_log.find('\n', pos);
-  return start == std::string::npos ? std::string() : screen_log.substr(start + 1);
+  return screen_log.substr(pos);
 }
 
 std::vector<std::string> program_run::screens() const {
@@ -112,12 +114,14 @@ program_run run_headless(const std::filesystem::path& dir, std::string_view scri
   auto printer_path = scratch / "printer.prn";
   auto stderr_path = scratch / "stderr.txt";
   write_file(keys_path, script);
-  std::vector<std::string> args = {"qxdesign",    "-C",         dir.string(),
-                                   "--keys",      keys_path.string(), "--screen-log",
-                                   log_path.string(), "--printer", printer_path.string()};
+  std::vector<std::string> args = {
+      "qxdesign",           "-C",           dir.string(),      "--keys",
+      keys_path.string(),   "--screen-log", log_path.string(), "--printer",
+      printer_path.string()};
   args.insert(args.end(), extra_args.begin(), extra_args.end());
   std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
+  for (auto& a : args)
+    argv.push_back(a.data());
   argv.push_back(nullptr);
 
   auto cwd = std::filesystem::current_path();

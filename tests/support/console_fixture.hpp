@@ -59,7 +59,7 @@ struct program_run {
   std::string screen_log;
   std::string printer_bytes;
   std::string stderr_text;
-  // The last screen of the log (after "=== end N").
+  // The last screen of the log, from its "=== end N" line.
   std::string last_screen() const;
   // Every screen shown at a key wait, in order.
   std::vector<std::string> screens() const;
