@@ -142,6 +142,4 @@ void design::show_schematic() {}
 
 void design::print_schematic() {}
 
-void design::ask_package() {}
-
 }  // namespace qx

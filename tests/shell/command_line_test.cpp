@@ -1,0 +1,53 @@
+#include "shell/command_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/console_fixture.hpp"
+#include "support/dialogue.hpp"
+
+namespace qx {
+namespace {
+
+TEST(CommandLine, OptionsAndErrors) {
+  std::string error;
+  auto cl = parse_command_line({"-C", "data", "--printer=|lp -o raw", "--rows", "50", "--mono",
+                                "--keys", "k", "--screen-log", "s", "--display-mode", "7"},
+                               error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_EQ(cl->directory, "data");
+  EXPECT_EQ(*cl->printer, "|lp -o raw");
+  EXPECT_EQ(cl->rows, 50);
+  EXPECT_TRUE(cl->monochrome);
+  EXPECT_EQ(cl->display_mode, 7);
+  EXPECT_FALSE(parse_command_line({"--rows", "x"}, error));
+  EXPECT_FALSE(parse_command_line({"--bogus"}, error));
+  EXPECT_EQ(error, "unknown option '--bogus'");
+  EXPECT_FALSE(parse_command_line({"--keys"}, error));
+  EXPECT_FALSE(parse_command_line({"--screen-log", "x"}, error));
+}
+
+TEST(CommandLine, BadArgumentsExitWithTwo) {
+  test::TempDir dir;
+  test::program_run run = test::run_headless(dir.path(), "", {"--rows", "0"});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_NE(run.stderr_text.find("--rows"), std::string::npos);
+  test::program_run bad_script = test::run_headless(dir.path(), "x <Nonsense>");
+  EXPECT_EQ(bad_script.exit_code, 2);
+  EXPECT_NE(bad_script.stderr_text.find(":1: unknown key name <Nonsense>"), std::string::npos)
+      << bad_script.stderr_text;
+}
+
+TEST(KeyScript, FormatAndTheScreenLog) {
+  test::TempDir dir;
+  test::program_run run = test::run_headless(dir.path(), "# a comment\n<Ahead:2> x\n\tx <Esc> n");
+  auto screens = run.screens();
+  ASSERT_GE(screens.size(), 4u);
+  EXPECT_TRUE(screens[0].starts_with("=== key 1: x\n"));
+  EXPECT_TRUE(screens[2].starts_with("=== key 3: <Esc>\n"));
+  EXPECT_TRUE(screens.back().starts_with("=== end 3\n"));
+  // Each screen is a header and 25 rows of 80 characters.
+  EXPECT_EQ(std::count(screens[0].begin(), screens[0].end(), '\n'), 26);
+}
+
+}  // namespace
+}  // namespace qx
