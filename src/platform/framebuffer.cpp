@@ -189,10 +189,30 @@ void Framebuffer::text(int x, int y, std::string_view text) {
 
 FramebufferGraphics::FramebufferGraphics(Terminal* terminal, int width, int height,
                                          std::string picture_file)
-    : terminal_(terminal), framebuffer_(width, height), picture_file_(std::move(picture_file)) {}
+    : terminal_(terminal), picture_(width, height), picture_file_(std::move(picture_file)) {}
 
 FramebufferGraphics::~FramebufferGraphics() {
   back_to_text();
+}
+
+void FramebufferGraphics::line(int x1, int y1, int x2, int y2) {
+  picture_.whole.line(x1, y1, x2, y2);
+  picture_.drawing.line(x1, y1, x2, y2);
+}
+
+void FramebufferGraphics::rectangle(int x1, int y1, int x2, int y2) {
+  picture_.whole.rectangle(x1, y1, x2, y2);
+  picture_.drawing.rectangle(x1, y1, x2, y2);
+}
+
+void FramebufferGraphics::arc(int x, int y, int start_angle, int end_angle, int radius) {
+  picture_.whole.arc(x, y, start_angle, end_angle, radius);
+  picture_.drawing.arc(x, y, start_angle, end_angle, radius);
+}
+
+void FramebufferGraphics::circle(int x, int y, int radius) {
+  picture_.whole.circle(x, y, radius);
+  picture_.drawing.circle(x, y, radius);
 }
 
 void FramebufferGraphics::out_text(int x, int y, std::string_view text) {
@@ -203,16 +223,18 @@ void FramebufferGraphics::out_text(int x, int y, std::string_view text) {
   long long top = y;
   if (vertical_ == text_vertical::centre) top -= 4;
   if (vertical_ == text_vertical::bottom) top -= 7;
-  if (left >= framebuffer_.width() || left + width <= 0) return;
-  if (top >= framebuffer_.height() || top + 8 <= 0) return;
-  framebuffer_.text(static_cast<int>(left), static_cast<int>(top), text);
+  if (left >= picture_.whole.width() || left + width <= 0) return;
+  if (top >= picture_.whole.height() || top + 8 <= 0) return;
+  picture_.whole.text(static_cast<int>(left), static_cast<int>(top), text);
+  picture_.texts.push_back({static_cast<int>(left), static_cast<int>(top), std::string(text)});
 }
 
 void FramebufferGraphics::present() {
   if (presented_) return;
   presented_ = true;
   if (!picture_file_.empty()) {
-    ink_picture picture{framebuffer_.width(), framebuffer_.height(), framebuffer_.pixels()};
+    const Framebuffer& whole = picture_.whole;
+    ink_picture picture{whole.width(), whole.height(), whole.pixels()};
     std::string error;
     if (!write_png(picture_file_, picture, ink_colour::white_on_black, error))
       picture_error_ = picture_file_ + ": " + error;
@@ -220,8 +242,8 @@ void FramebufferGraphics::present() {
   if (terminal_ != nullptr && terminal_->interactive()) {
     terminal_->suspend_for_raw_output();
     on_screen_ = true;
-    kitty_image_ = show_picture(framebuffer_, terminal_->device_columns(),
-                                terminal_->device_rows()) == picture_mode::kitty;
+    kitty_image_ = show_picture(picture_, terminal_->device_columns(), terminal_->device_rows()) ==
+                   picture_mode::kitty;
   }
 }
 

@@ -37,6 +37,21 @@ class Framebuffer {
   std::vector<std::uint8_t> pixels_;
 };
 
+// A finished graphics screen: the whole picture, the same without its texts, and the texts with
+// the top-left pixel of their first glyph (a terminal that cannot show pixels writes them as
+// characters).
+struct picture_text {
+  int x = 0;
+  int y = 0;
+  std::string text;
+};
+struct graphics_picture {
+  graphics_picture(int width, int height) : whole(width, height), drawing(width, height) {}
+  Framebuffer whole;
+  Framebuffer drawing;
+  std::vector<picture_text> texts;
+};
+
 // The Graphics screen over a framebuffer. The picture is shown on the terminal when a key is
 // awaited, if the terminal is one a person looks at; a null terminal draws only (tests).
 class FramebufferGraphics : public Graphics {
@@ -44,16 +59,12 @@ class FramebufferGraphics : public Graphics {
   FramebufferGraphics(Terminal* terminal, int width, int height, std::string picture_file = {});
   ~FramebufferGraphics() override;
 
-  int max_x() const override { return framebuffer_.width() - 1; }
-  int max_y() const override { return framebuffer_.height() - 1; }
-  void line(int x1, int y1, int x2, int y2) override { framebuffer_.line(x1, y1, x2, y2); }
-  void rectangle(int x1, int y1, int x2, int y2) override {
-    framebuffer_.rectangle(x1, y1, x2, y2);
-  }
-  void arc(int x, int y, int start_angle, int end_angle, int radius) override {
-    framebuffer_.arc(x, y, start_angle, end_angle, radius);
-  }
-  void circle(int x, int y, int radius) override { framebuffer_.circle(x, y, radius); }
+  int max_x() const override { return picture_.whole.width() - 1; }
+  int max_y() const override { return picture_.whole.height() - 1; }
+  void line(int x1, int y1, int x2, int y2) override;
+  void rectangle(int x1, int y1, int x2, int y2) override;
+  void arc(int x, int y, int start_angle, int end_angle, int radius) override;
+  void circle(int x, int y, int radius) override;
   void set_text_justify(text_horizontal horizontal, text_vertical vertical) override {
     horizontal_ = horizontal;
     vertical_ = vertical;
@@ -63,13 +74,14 @@ class FramebufferGraphics : public Graphics {
   void back_to_text() override;
   const std::string& picture_error() const override { return picture_error_; }
 
-  const Framebuffer& framebuffer() const { return framebuffer_; }
+  const Framebuffer& framebuffer() const { return picture_.whole; }
+  const graphics_picture& picture() const { return picture_; }
   // Shows the picture and writes its PNG, once; wait_for_key does it first.
   void present();
 
  private:
   Terminal* terminal_;
-  Framebuffer framebuffer_;
+  graphics_picture picture_;
   std::string picture_file_;
   std::string picture_error_;
   text_horizontal horizontal_ = text_horizontal::left;

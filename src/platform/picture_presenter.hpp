@@ -1,10 +1,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "platform/framebuffer.hpp"
 
 namespace qx {
-
-class Framebuffer;
 
 // How a terminal can show a picture: as an image (sixel, kitty or iTerm protocol) or, where it
 // has none of them, as Unicode symbols.
@@ -24,19 +25,25 @@ struct terminal_geometry {
 };
 
 // The bytes that clear the terminal described by `environment` and show the picture there as
-// large as fits, centred, keeping its proportions; and the mode they use.
+// large as fits, centred, keeping its proportions; and the mode they use. Images show the whole
+// picture; symbols show its lines as Braille dots and its texts as the terminal's own characters
+// (8-pixel glyphs would be lost at that resolution).
 struct terminal_picture_bytes {
   picture_mode mode = picture_mode::symbols;
   std::string bytes;
 };
-terminal_picture_bytes terminal_picture(const Framebuffer& picture, char** environment,
+terminal_picture_bytes terminal_picture(const graphics_picture& picture, char** environment,
                                         const terminal_geometry& geometry);
 
 // Shows the picture on the controlling terminal (standard output). Returns the mode used.
-picture_mode show_picture(const Framebuffer& picture, int columns, int rows);
+picture_mode show_picture(const graphics_picture& picture, int columns, int rows);
 
 // The bytes that take a picture shown in `mode` off the screen again (kitty images outlive a
 // screen clear).
 std::string remove_picture_sequence(picture_mode mode);
+
+// The picture at another size with no ink lost: a pixel of the result is ink when any pixel of
+// the area it stands for is (a thin line stays visible however small the result).
+Framebuffer resize_keeping_ink(const Framebuffer& picture, int width, int height);
 
 }  // namespace qx
