@@ -14,6 +14,7 @@
 #include "console/console.hpp"
 #include "framework/record_io.hpp"
 #include "platform/curses_terminal.hpp"
+#include "platform/graphics.hpp"
 #include "platform/key_script.hpp"
 #include "platform/printer.hpp"
 #include "platform/program_exit.hpp"
@@ -105,6 +106,7 @@ int run_program(int argc, char** argv) {
   }
   std::unique_ptr<Printer> printer = open_printer(printer_target);
   attach_console(*term, *printer);
+  configure_graphics({cl.schematic_png, cl.graphics_error});
 
   int code = exit_normal;
   int signal_number = 0;
