@@ -51,19 +51,41 @@ void attach_console(Terminal& terminal, Printer& printer) {
   console().printer_failed = false;
 }
 
-Terminal& terminal() { return *console().terminal; }
-int screen_rows() { return terminal().rows(); }
-const colour_scheme& colours() { return console().scheme; }
+Terminal& terminal() {
+  return *console().terminal;
+}
+int screen_rows() {
+  return terminal().rows();
+}
+const colour_scheme& colours() {
+  return console().scheme;
+}
 
-void set_colours(colour_pair pair) { terminal().screen().set_colours(pair.fg, pair.bg); }
-void set_colours(int fg, int bg) { terminal().screen().set_colours(fg, bg); }
-void go_to(int x, int y) { terminal().screen().move_to(x, y); }
-void write_text(std::string_view text) { terminal().screen().write(text); }
-void clear_to_end_of_line() { terminal().screen().clear_to_end_of_line(); }
-void clear_screen() { terminal().screen().clear_screen(); }
+void set_colours(colour_pair pair) {
+  terminal().screen().set_colours(pair.fg, pair.bg);
+}
+void set_colours(int fg, int bg) {
+  terminal().screen().set_colours(fg, bg);
+}
+void go_to(int x, int y) {
+  terminal().screen().move_to(x, y);
+}
+void write_text(std::string_view text) {
+  terminal().screen().write(text);
+}
+void clear_to_end_of_line() {
+  terminal().screen().clear_to_end_of_line();
+}
+void clear_screen() {
+  terminal().screen().clear_screen();
+}
 
-int read_raw_key() { return terminal().read_key(); }
-bool key_waiting() { return terminal().key_waiting(); }
+int read_raw_key() {
+  return terminal().read_key();
+}
+bool key_waiting() {
+  return terminal().key_waiting();
+}
 
 int read_key() {
   int key = read_raw_key();
@@ -80,10 +102,19 @@ int read_key() {
   }
 }
 
+namespace {
+
+constexpr std::size_t kColumns = 80;
+
+}  // namespace
+
 void show_prompt(std::string_view text) {
   set_colours(colours().prompt);
   go_to(1, 1);
   clear_to_end_of_line();
+  // Row 1 never wraps into the frame below it: a long typed name shows its end, where the
+  // cursor is.
+  if (text.size() >= kColumns) text = text.substr(text.size() - (kColumns - 1));
   write_text(text);
 }
 
@@ -91,8 +122,11 @@ void show_message(std::string_view text) {
   set_colours(colours().message);
   go_to(1, 1);
   clear_to_end_of_line();
-  write_text(text);
-  write_text("...  Press any key to continue");
+  std::string line(text);
+  line += "...  Press any key to continue";
+  // A message longer than the row is cut rather than written over the frame below it.
+  if (line.size() > kColumns) line.resize(kColumns);
+  write_text(line);
   write_text("\a");
   read_key();
 }
@@ -162,15 +196,25 @@ std::string ask_name(std::string_view prompt, Accept accept) {
 
 bool is_scale_letter(int key) {
   switch (key) {
-    case 'K': case 'M': case 'N': case 'P': case 'U':
-    case 'k': case 'm': case 'n': case 'p': case 'u':
+    case 'K':
+    case 'M':
+    case 'N':
+    case 'P':
+    case 'U':
+    case 'k':
+    case 'm':
+    case 'n':
+    case 'p':
+    case 'u':
       return true;
     default:
       return false;
   }
 }
 
-bool is_letter(int key) { return (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z'); }
+bool is_letter(int key) {
+  return (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z');
+}
 
 }  // namespace
 
@@ -278,7 +322,9 @@ void blank_field(int x, int y, int count) {
   if (count > 0) write_text(std::string(static_cast<std::size_t>(count), ' '));
 }
 
-void put_number(double value) { write_text(engineering_text(value)); }
+void put_number(double value) {
+  write_text(engineering_text(value));
+}
 
 void restore_text_mode() {
   // The text screen is the only mode the program leaves graphics for; the terminal itself is
@@ -286,7 +332,9 @@ void restore_text_mode() {
   terminal().present();
 }
 
-void set_cursor_visible(bool visible) { terminal().screen().set_cursor_visible(visible); }
+void set_cursor_visible(bool visible) {
+  terminal().screen().set_cursor_visible(visible);
+}
 
 bool print_text(std::string_view text) {
   if (console().printer == nullptr || !console().printer->write(text)) {
@@ -302,7 +350,9 @@ bool print_line(std::string_view text) {
   return print_text(line);
 }
 
-void print_number(double value) { print_text(engineering_text(value)); }
+void print_number(double value) {
+  print_text(engineering_text(value));
+}
 
 bool printer_ready() {
   console().printer_failed = false;
@@ -311,6 +361,8 @@ bool printer_ready() {
   return false;
 }
 
-bool printer_failed() { return console().printer_failed; }
+bool printer_failed() {
+  return console().printer_failed;
+}
 
 }  // namespace qx

@@ -3,6 +3,8 @@
 #include "console/console.hpp"
 #include "platform/program_exit.hpp"
 #include "platform/terminal.hpp"
+#include "schematic/display.hpp"
+#include "schematic/printout.hpp"
 
 namespace qx {
 namespace {
@@ -138,8 +140,39 @@ double design::component_value(std::string_view name) const {
   return component_values->get_real(name);
 }
 
-void design::show_schematic() {}
+void design::show_schematic() {
+  shown_schematic_.reset();
+  show_prompt("Press any key to display schematic... (END to skip)");
+  if (read_key() == key_end) return;
+  auto bitmap = std::make_unique<schematic_bitmap>();
+  if (display_schematic(*bitmap, [this](schematic_canvas& canvas) { draw_schematic(canvas); }))
+    shown_schematic_ = std::move(bitmap);
+}
 
-void design::print_schematic() {}
+void design::print_schematic() {
+  // A schematic that was skipped or could not be shown is drawn unseen, so that the printout is
+  // always of this design.
+  if (!shown_schematic_) {
+    auto bitmap = std::make_unique<schematic_bitmap>();
+    draw_schematic_offscreen(*bitmap, [this](schematic_canvas& canvas) { draw_schematic(canvas); });
+    shown_schematic_ = std::move(bitmap);
+  }
+  qx::print_schematic(*shown_schematic_);
+}
+
+void design::print_part_list_titled(std::string_view title) const {
+  print_line(title);
+  print_line();
+  print_part_list_body(*input_list, *circuit_results, *component_values, regulator_entry.get());
+}
+
+void design::make_regulator_entry(double output_voltage, std::string_view part_prefix) {
+  regulator_entry =
+      new_component_entry("U1", new_real_value(output_voltage, "V", appfunction::af_false),
+                          "Regulated output voltage of the switching regulator");
+  std::string part_number(part_prefix);
+  part_number += suffix_to_string(output_option_index);
+  add_source("QVX", part_number, *regulator_entry);
+}
 
 }  // namespace qx

@@ -8,6 +8,7 @@
 #include "framework/component.hpp"
 #include "framework/param_list.hpp"
 #include "framework/record_io.hpp"
+#include "schematic/canvas.hpp"
 
 namespace qx {
 
@@ -80,6 +81,17 @@ class design {
   void copy_common_inputs();
   // The value of a component in the component column, 0 when it is missing.
   double component_value(std::string_view name) const;
+
+  // Draws the converter's schematic with the present component values.
+  virtual void draw_schematic(schematic_canvas& canvas) const = 0;
+  // The converter's title line, then the common part list.
+  void print_part_list_titled(std::string_view title) const;
+  // The regulator entry U1: the output voltage and the part number of the QVX source.
+  void make_regulator_entry(double output_voltage, std::string_view part_prefix);
+
+ private:
+  // The schematic as last shown in this pass; none when it was not shown.
+  std::unique_ptr<schematic_bitmap> shown_schematic_;
 };
 
 }  // namespace qx

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue.hpp"
 #include "console/console.hpp"
 #include "framework/record_io.hpp"
 #include "platform/curses_terminal.hpp"
@@ -89,6 +90,8 @@ int run_program(int argc, char** argv) {
     std::cerr << "qxdesign: cannot work in '" << cl.directory << "'\n";
     return exit_bad_command_line;
   }
+
+  if (cl.check_catalogues) return check_catalogues(std::cout);
 
   std::string printer_target = "printer.prn";
   if (cl.printer) {

@@ -113,7 +113,9 @@ TEST(Appfunction, NamesRoundTripAndUnknownNamesEndTheProgram) {
   } catch (const program_exit& e) {
     EXPECT_EQ(e.code(), 0);
   }
-  EXPECT_EQ(con.row(1).substr(0, 52), "Illegal appfunction name passed to name_to_af:AF_POS");
+  EXPECT_EQ(con.row(1),
+            "Illegal appfunction name passed to name_to_af:AF_POS...  Press any key to contin");
+  EXPECT_EQ(con.row(2), "");
 }
 
 TEST(Appfunction, ChecksAndTheirMessages) {

@@ -108,6 +108,15 @@ std::vector<std::string> program_run::screens() const {
 
 program_run run_headless(const std::filesystem::path& dir, std::string_view script,
                          std::vector<std::string> extra_args) {
+  // The designs pick their parts from the shipped catalogues unless the test brought its own.
+  bool has_catalogue = false;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.path().extension() == ".cmp") has_catalogue = true;
+  if (!has_catalogue) {
+    for (const auto& entry : std::filesystem::directory_iterator(source_dir() / "data"))
+      if (entry.path().extension() == ".cmp")
+        std::filesystem::copy_file(entry.path(), dir / entry.path().filename());
+  }
   TempDir scratch;
   auto keys_path = scratch / "keys.txt";
   auto log_path = scratch / "screen.log";

@@ -53,7 +53,8 @@ void write_file(const std::filesystem::path& path, std::string_view bytes);
 std::filesystem::path source_dir();
 
 // Runs the whole program in this process, headless: `script` is the key script; the screen log
-// and the printer output are returned. The working directory is `dir` (as with -C).
+// and the printer output are returned. The working directory is `dir` (as with -C); the shipped
+// catalogues are copied into it when it has none.
 struct program_run {
   int exit_code = -1;
   std::string screen_log;

@@ -2,8 +2,12 @@
 
 #include <cmath>
 
+#include "catalogue/catalogue.hpp"
 #include "console/console.hpp"
 #include "design/chip_constants.hpp"
+#include "design/stability.hpp"
+#include "design/thermal.hpp"
+#include "schematic/layouts.hpp"
 #include "topologies/buck/buck_equations.hpp"
 
 namespace qx {
@@ -171,14 +175,105 @@ void buck_design::compute_limits() {
   limit_list->set_relation("Cin", '>');
 }
 
-void buck_design::select_components() {}
-void buck_design::show_schematic() {}
-void buck_design::print_part_list() {}
-complex_value buck_design::loop_gain(double) const {
-  return {};
+void buck_design::select_components() {
+  component_values->add_component(find_esr_capacitor("Cout", vout, cout_min, cap_ripple_current,
+                                                     esr_min, esr_max, "Output capacitor value"));
+  component_values->add_component(
+      find_general_capacitor("Cin", cin, "Input filter capacitor value"));
+  // The input capacitor must stand the highest input with margin: the first multiple of 5 V
+  // above 1.2 × Vinmax.
+  if (component_entry* input_capacitor = component_values->find_component("Cin"))
+    add_property("Vmax", 5 * std::floor((1.2 * vinmax + 5) / 5), "V", *input_capacitor);
+  component_values->add_component(
+      continuous
+          ? find_inductor("L", inductance, peak_current, "Output inductor value")
+          : find_discontinuous_inductor("L", inductance, peak_current, "Output inductor value"));
+  if (output_option_index == option_adj) {
+    component_values->add_component(
+        find_resistor("R1", r1, 1, "Resistor value for high leg of output voltage divider"));
+    component_values->add_component(
+        find_resistor("R2", r2, 1, "Resistor value for low leg of output voltage divider"));
+  }
+  const std::string_view diode_description = "Reverse breakdown voltage of output diode";
+  component_values->add_component(
+      fast_diode ? find_fast_diode("D1", 1.2 * vinmax, 2 * ilmax, diode_description)
+                 : find_schottky_diode("D1", vinmax, 2 * ilmax, diode_description));
+  make_regulator_entry(vout, military_range_required() ? "QX3401K-" : "QX4401T-");
 }
-void buck_design::check_stability() {}
-void buck_design::check_thermal() {}
-void buck_design::after_component_edit() {}
+
+void buck_design::after_component_edit() {
+  if (output_option_index != option_adj) return;
+  component_entry* high = component_values->find_component("R1");
+  component_entry* low = component_values->find_component("R2");
+  if (high == nullptr || low == nullptr || high->real() == nullptr || low->real() == nullptr)
+    return;
+  // The divider must keep the output at Vout: R1 = G × R2.
+  double g = vout / reference_voltage - 1;
+  if (low->changed) {
+    high->real()->value = g * low->real()->value;
+    high->changed = true;
+    clear_catalogue_data(*high);
+  } else if (high->changed && g > 0) {
+    low->real()->value = high->real()->value / g;
+    low->changed = true;
+    clear_catalogue_data(*low);
+  }
+}
+
+void buck_design::draw_schematic(schematic_canvas& canvas) const {
+  bool adjustable = output_option_index == option_adj;
+  buck_schematic(canvas, vinmin, vinmax, component_value("Cin"),
+                 adjustable ? component_value("R1") : 0, adjustable ? component_value("R2") : 0,
+                 component_value("L"), component_value("Cout"), fast_diode, vout, ilmax,
+                 suffix_to_string(output_option_index), military_range_required());
+}
+
+void buck_design::print_part_list() {
+  print_part_list_titled("        BUCK CONVERTER");
+}
+
+complex_value buck_design::loop_gain(double angular_frequency) const {
+  buck::loop_model loop;
+  loop.continuous = continuous;
+  loop.dc_gain = dc_gain;
+  loop.esr_zero = esr_zero;
+  loop.amp_pole = amp_pole;
+  loop.load_resistance = load_resistance;
+  loop.conversion_ratio = conversion_ratio;
+  return buck::loop_gain(loop, component_value("Cout"), component_value("L"), angular_frequency);
+}
+
+void buck_design::check_stability() {
+  const component_entry* output_capacitor = component_values->find_component("Cout");
+  double esr = output_capacitor != nullptr ? get_property("ESR", *output_capacitor) : 0;
+  if (esr == 0) esr = esr_max;  // a part without a rating (typed by the user) is taken at the limit
+  double co = component_value("Cout");
+  double lc = component_value("L");
+  continuous = buck::is_continuous(lc, vout, ilmax, duty_cycle);
+  load_resistance = vout / ilmax;
+  amp_pole = buck::amp_pole;
+  esr_zero = 1 / (co * esr);
+  conversion_ratio = vout / vinmax;
+  dcm_duty_cycle = buck::dcm_duty_cycle(vinmax, vout, ilmax, inductance);
+  dcm_factor = buck::dcm_factor(dcm_duty_cycle);
+  ccm_factor = buck::ccm_factor(duty_cycle);
+  dc_gain = continuous ? buck::continuous_loop_constant(option_gain, vinmax, vout, ccm_factor)
+                       : buck::discontinuous_loop_constant(option_gain, vinmax, vout, ilmax,
+                                                           inductance, dcm_factor);
+  stability_check(*this);
+}
+
+void buck_design::check_thermal() {
+  ask_package();
+  buck::loss_model losses = buck::regulator_losses(vinmin, vout, ilmax, diode_drop, fast_diode,
+                                                   continuous, ripple_current);
+  junction_estimate estimate = settle_junction_temperature(
+      tamax, theta_ja, [&](double tj) { return buck::regulator_dissipation(losses, tj); },
+      [](double change) { return change > 0.25; });
+  junction_temp = estimate.temperature;
+  report_thermal_runaway(estimate);
+  thermal_verdict(*this);
+  make_regulator_entry(vout, package_kind == package_k ? "QX3401K-" : "QX4401T-");
+}
 
 }  // namespace qx

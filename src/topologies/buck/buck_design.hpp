@@ -18,7 +18,6 @@ class buck_design : public design {
   bool check_switch_current() override;
   void compute_limits() override;
   void select_components() override;
-  void show_schematic() override;
   void print_part_list() override;
   complex_value loop_gain(double angular_frequency) const override;
   void check_stability() override;
@@ -55,6 +54,9 @@ class buck_design : public design {
   double load_resistance = 0;
   double conversion_ratio = 0;
   double dcm_duty_cycle = 0;
+
+ protected:
+  void draw_schematic(schematic_canvas& canvas) const override;
 
  private:
   void add_inductance_limit();

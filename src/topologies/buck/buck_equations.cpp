@@ -98,4 +98,55 @@ double divider_high_leg(double vout, double low_leg) {
   return ((vout / reference_voltage) - 1) * low_leg;
 }
 
+double continuous_loop_constant(double gain, double vinmax, double vout, double ccm) {
+  return (gain * vinmax * reference_voltage * ccm) / (0.8 * vout);
+}
+
+double discontinuous_loop_constant(double gain, double vinmax, double vout, double ilmax,
+                                   double inductance, double dcm) {
+  double m = vout / vinmax;
+  double r = vout / ilmax;
+  return (vinmax * 2 * reference_voltage * gain * (1 - m) *
+          std::sqrt(((1 - m) * r) / (2 * inductance * switching_frequency)) * dcm) /
+         (vout * 0.8 * (2 - m));
+}
+
+complex_value loop_gain(const loop_model& loop, double cout, double inductor, double w) {
+  complex_value numerator = make_complex(1, w / loop.esr_zero);
+  complex_value power_stage =
+      loop.continuous
+          ? make_complex(1 - w * w * inductor * cout,
+                         w * (1 / loop.esr_zero + inductor / loop.load_resistance))
+          : make_complex(1, w * loop.load_resistance * cout * (1 - loop.conversion_ratio) /
+                                (2 - loop.conversion_ratio));
+  complex_value amplifier = make_complex(1, w / loop.amp_pole);
+  complex_value quotient = complex_div(numerator, complex_mul(power_stage, amplifier));
+  return complex_mul(quotient, make_complex(loop.dc_gain, 0));
+}
+
+loss_model regulator_losses(double vinmin, double vout, double ilmax, double diode_drop,
+                            bool fast_diode, bool continuous, double ripple_current) {
+  loss_model losses;
+  losses.load_current = ilmax;
+  losses.min_duty = (vout + diode_drop) / ((vinmin - switch_drop) + diode_drop);
+  double peak = continuous ? ripple_current / 2 + ilmax : ripple_current;
+  double valley = continuous ? ilmax - ripple_current / 2 : 0;
+  double a = fast_diode ? 0.001116 : 0.00116;
+  double b = fast_diode ? 6.75e-05 : 7.27e-05;
+  // The rectifier's recovery adds to the switch's turn-on loss.
+  double diode_term = fast_diode ? 0.012 * vinmin * ((0.66 * valley + 0.614) - valley * valley)
+                                 : vinmin * vinmin * 5e-05 * valley;
+  losses.switching = continuous ? vinmin * peak * (b * vout * peak + a) + diode_term : 0;
+  losses.quiescent = (vinmin - vout) * (0.007 * losses.min_duty + 0.007);
+  return losses;
+}
+
+double regulator_dissipation(const loss_model& losses, double tj) {
+  double rsat = max_real((tj - 27) * 0.006 + 0.2, 0.155);
+  double vsat = 0.776 - (tj - 27) * 0.00167;
+  double i = losses.load_current;
+  double d = losses.min_duty;
+  return i * i * rsat * d + i * vsat * d + losses.switching + losses.quiescent;
+}
+
 }  // namespace qx::buck

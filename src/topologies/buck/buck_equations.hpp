@@ -3,6 +3,8 @@
 // The step-down converter's design equations: pure functions of the requirements and the chosen
 // parts, in SI units, with the regulator's 52 kHz switching frequency and 1.235 V reference.
 
+#include "framework/complex.hpp"
+
 namespace qx::buck {
 
 inline constexpr double switch_drop = 1.1;               // V, switch saturation in the duty cycle
@@ -55,5 +57,34 @@ output_limits discontinuous_limits(double vinmax, double vout, double ilmax, dou
 
 // High leg of the feedback divider for an adjustable output.
 double divider_high_leg(double vout, double low_leg);
+
+// The control loop with the chosen output capacitor and inductor.
+struct loop_model {
+  bool continuous = true;
+  double dc_gain = 0;           // Kl
+  double esr_zero = 0;          // ωz = 1 / (Co × ESR), rad/s
+  double amp_pole = 0;          // ωp, rad/s
+  double load_resistance = 0;   // R = Vout / Ilmax
+  double conversion_ratio = 0;  // M = Vout / Vinmax
+};
+// Kl, continuous and discontinuous conduction (L is the inductance limit of the design).
+double continuous_loop_constant(double gain, double vinmax, double vout, double ccm);
+double discontinuous_loop_constant(double gain, double vinmax, double vout, double ilmax,
+                                   double inductance, double dcm);
+// The open-loop gain at ω rad/s with output capacitor Co and inductor Lc.
+complex_value loop_gain(const loop_model& loop, double cout, double inductor, double w);
+
+// The regulator's losses at the lowest input voltage.
+struct loss_model {
+  double load_current = 0;  // Ilmax
+  double min_duty = 0;      // Dmin at Vinmin
+  double switching = 0;     // Psw, 0 in discontinuous conduction
+  double quiescent = 0;     // Pq
+};
+loss_model regulator_losses(double vinmin, double vout, double ilmax, double diode_drop,
+                            bool fast_diode, bool continuous, double ripple_current);
+// The whole dissipation with the junction at Tj: the saturated switch's conduction loss (its
+// resistance and drop follow the temperature) plus the switching and quiescent losses.
+double regulator_dissipation(const loss_model& losses, double junction_temperature);
 
 }  // namespace qx::buck

@@ -29,7 +29,8 @@ TEST(BuckFile, SaveAndRecallGiveTheSameColumns) {
       run_headless(dir.path(), design_to_save(kAdjustable) + "y d e s i g n 1 . d s n <Enter>" +
                                    std::string(kFinish) + "y o design1.dsn <Enter> n <End> n n n");
   ASSERT_EQ(run.exit_code, 0) << describe(run);
-  std::string saved_screen = screen_at_prompt(run, "Would you like to save this design?");
+  // The columns as the output step redraws them (no result box over them).
+  std::string saved_screen = screen_at_prompt(run, "Print circuit on an Epson compatible printer?");
   std::string recalled_screen = screen_at_prompt(run, "Change this design?");
   ASSERT_FALSE(recalled_screen.empty()) << describe(run);
   for (int row = 5; row <= 23; ++row)
@@ -129,10 +130,10 @@ TEST(BuckFile, OverwriteQuestionAndEmptyName) {
   EXPECT_EQ(read_file(dir / "old.dsn"), "keep me");
   EXPECT_EQ(prompt_count(run, "File \"old.dsn\" exists.  Overwrite? (Y/N)"), 1);
   EXPECT_EQ(prompt_count(run, "Would you like to save this design?"), 2);
-  int files = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
-    ++files;
-  EXPECT_EQ(files, 1);
+  int designs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    if (entry.path().extension() == ".dsn") ++designs;
+  EXPECT_EQ(designs, 1);
 }
 
 TEST(BuckFile, FailedSaveKeepsTheOldFileAndAsksAgain) {
