@@ -59,8 +59,9 @@ std::string line_fault(std::string_view line, bool cut, std::size_t field_count)
            "', which is dropped before the first number is read; start it with a blank or a tab";
   const char* p = line.data() + 1;
   const char* end = line.data() + line.size();
-  const std::string too_long =
-      "line longer than " + std::to_string(line_length_limit) + " characters";
+  auto too_long = [] {
+    return "line longer than " + std::to_string(line_length_limit) + " characters";
+  };
   for (std::size_t i = 0; i < field_count; ++i) {
     while (p != end && is_separator(*p))
       ++p;
@@ -74,17 +75,18 @@ std::string line_fault(std::string_view line, bool cut, std::size_t field_count)
       case number_status::ok:
         break;
       case number_status::missing:
-        if (cut) return too_long;
+        if (cut) return too_long();
         return "only " + std::to_string(i) + " of " + std::to_string(field_count) +
                " numbers on the line";
       case number_status::not_a_number:
-        if (cut && token_end == end) return too_long;
+        if (cut && token_end == end) return too_long();
         return field + "is not a number: " + quoted(token);
       case number_status::out_of_range:
+        if (cut && token_end == end) return too_long();
         return field + "is out of range: " + quoted(token);
     }
   }
-  if (cut && p == end) return too_long;
+  if (cut && p == end) return too_long();
   return {};
 }
 
