@@ -1,6 +1,7 @@
 #include "platform/picture_presenter.hpp"
 
 #include <chafa.h>
+#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -133,8 +134,10 @@ terminal_picture_bytes terminal_picture(const graphics_picture& picture, char** 
     chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_FGBG);
     chafa_canvas_config_set_work_factor(config, 1.0f);
     symbol_map = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(symbol_map, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BRAILLE |
-                                                                          CHAFA_SYMBOL_TAG_SPACE));
+    chafa_symbol_map_add_by_tags(
+        symbol_map, geometry.unicode ? static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BRAILLE |
+                                                                    CHAFA_SYMBOL_TAG_SPACE)
+                                     : CHAFA_SYMBOL_TAG_ASCII);
     chafa_canvas_config_set_symbol_map(config, symbol_map);
   } else {
     chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
@@ -182,9 +185,12 @@ terminal_picture_bytes terminal_picture(const graphics_picture& picture, char** 
       std::string characters;
       for (long long c = 0; c < length; ++c) {
         taken[static_cast<std::size_t>(row_in * width + column_in + c)] = 1;
-        append_utf8(
-            characters,
-            cp437_to_unicode(static_cast<std::uint8_t>(t.text[static_cast<std::size_t>(c)])));
+        auto code = static_cast<std::uint8_t>(t.text[static_cast<std::size_t>(c)]);
+        if (geometry.unicode) {
+          append_utf8(characters, cp437_to_unicode(code));
+        } else {
+          characters += code >= 32 && code < 127 ? static_cast<char>(code) : '?';
+        }
       }
       out += cursor_to(top + static_cast<int>(row_in), left + static_cast<int>(column_in));
       out += characters;
@@ -206,6 +212,7 @@ picture_mode show_picture(const graphics_picture& picture, int columns, int rows
   terminal_geometry geometry;
   geometry.columns = columns;
   geometry.rows = rows;
+  geometry.unicode = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
   winsize size{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
     geometry.columns = size.ws_col;

@@ -16,12 +16,13 @@ enum class picture_mode { symbols, sixels, kitty, iterm };
 picture_mode detect_picture_mode(char** environment);
 
 // The size of the terminal in character cells and the pixel size of one cell (0 when the
-// terminal does not say).
+// terminal does not say), and whether it takes UTF-8 (else symbols are plain ASCII).
 struct terminal_geometry {
   int columns = 80;
   int rows = 24;
   int cell_width = 0;
   int cell_height = 0;
+  bool unicode = true;
 };
 
 // The bytes that clear the terminal described by `environment` and show the picture there as

@@ -235,6 +235,24 @@ TEST(PicturePresenter, SymbolsShowThinLinesAsDotsAndTextsAsCharacters) {
   EXPECT_NE(shown.bytes.find("\033[7;41H150u"), std::string::npos);
 }
 
+TEST(PicturePresenter, TerminalWithoutUtf8GetsPlainAscii) {
+  FramebufferGraphics g(nullptr, 640, 480);
+  g.line(0, 240, 639, 240);
+  g.line(320, 0, 320, 479);
+  g.set_text_justify(text_horizontal::left, text_vertical::top);
+  g.out_text(100, 100, "Cout\xE6");  // a code-page-437 letter beyond ASCII
+  environment env({"TERM=vt100"});
+  terminal_geometry geometry{80, 25, 0, 0, false};
+  std::string bytes = terminal_picture(g.picture(), env.get(), geometry).bytes;
+  for (char c : bytes)
+    ASSERT_LT(static_cast<unsigned char>(c), 128u);
+  EXPECT_NE(bytes.find("Cout?"), std::string::npos);
+  std::size_t drawn = 0;
+  for (char c : bytes)
+    drawn += c != ' ' && c >= 33 && c < 127;
+  EXPECT_GT(drawn, 66u + 25u);  // the two lines are there as characters
+}
+
 TEST(PicturePresenter, ImageProtocolsAreUsedWhereDetected) {
   FramebufferGraphics g(nullptr, 640, 480);
   g.line(0, 0, 639, 479);
