@@ -14,13 +14,15 @@ constexpr std::size_t block_size = std::size_t{1} << 20;
 }  // namespace
 
 line_reader::line_reader(std::FILE* file) : file_(file) {
-  capacity_ = line_length_limit + 1;
+  // The blocks go straight into our buffer, past the stream's own.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
   long size = -1;
   if (std::fseek(file_, 0, SEEK_END) == 0) size = std::ftell(file_);
   std::rewind(file_);
-  if (size < 0 || static_cast<unsigned long>(size) > line_length_limit) capacity_ = block_size;
+  capacity_ = size >= 0 && static_cast<unsigned long>(size) <= line_length_limit
+                  ? line_length_limit + 1
+                  : block_size;
   buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
-  std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 
 // Moves the unread part to the front and reads more behind it. False when nothing more comes.

@@ -51,14 +51,16 @@ inline bool is_separator(char c) {
 
 enum class number_status { ok, missing, not_a_number, out_of_range };
 
+// The powers of ten that are exact doubles.
+inline constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // Reads a decimal real of at most 19 digits with an exponent of at most 22 in magnitude, as
 // catalogues write them, from `p` on and answers where it stopped, or null for anything else.
 // Such a value is an exact double multiplied or divided by an exact power of ten, so one
 // rounding gives the correctly rounded value, the same as from_chars, which reads all the rest.
 inline const char* read_short_decimal(const char* p, const char* end, double& value) {
-  constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   constexpr std::uint64_t exact_mantissa_limit = std::uint64_t{1} << 53;
   const char* start = p;
   std::uint64_t mantissa = 0;
@@ -87,7 +89,7 @@ inline const char* read_short_decimal(const char* p, const char* end, double& va
   }
   if (mantissa > exact_mantissa_limit || exponent < -22 || exponent > 22) return nullptr;
   double m = static_cast<double>(mantissa);
-  value = exponent < 0 ? m / powers_of_ten[-exponent] : m * powers_of_ten[exponent];
+  value = exponent < 0 ? m / exact_powers_of_ten[-exponent] : m * exact_powers_of_ten[exponent];
   return p;
 }
 
