@@ -112,8 +112,10 @@ std::unique_ptr<component_entry> find_schottky_diode(std::string_view name,
                                                      std::string_view description);
 
 // Reads the ten catalogues in the working directory and writes "file:line: reason" for every
-// line a scan would pass over as malformed, and "file: could not open file" for a file that
-// cannot be read. Answers 1 when it reported anything, 0 otherwise.
+// line a scan would pass over as malformed and for every record line that begins with a
+// character of a number (which the scan drops, so that "47E-6" would read as 7E-6), and
+// "file: could not open file" for a file that cannot be read. Answers 1 when it reported
+// anything, 0 otherwise; a clean set of catalogues gives no output.
 int check_catalogues(std::ostream& out);
 
 }  // namespace qx

@@ -1,7 +1,8 @@
 #pragma once
 
 // How catalogue files are cut into lines and record lines into numbers. The scan and the
-// catalogue check share this, so that the check reports exactly the lines a scan passes over.
+// catalogue check share this, so that the check reports exactly the lines a scan passes over as
+// malformed.
 
 #include <charconv>
 #include <cstddef>
