@@ -72,6 +72,15 @@ struct catalogue_scan {
 catalogue_scan scan_catalogue(std::string_view file_name,
                               std::span<const catalogue_criterion> criteria);
 
+// Every reader call since the last clear that found no fitting record (the entry was built from
+// the limits), so that whoever maintains the catalogues can see which parts they lack.
+struct catalogue_fallback {
+  std::string file;
+  std::string component;
+};
+const std::vector<catalogue_fallback>& catalogue_fallbacks();
+void clear_catalogue_fallbacks();
+
 // The readers. Each answers a new component entry for the first fitting part, or one built from
 // the limits, without sources, when nothing fits. Only find_transformer answers null then.
 std::unique_ptr<component_entry> find_capacitor(std::string_view name, double minimum_voltage,

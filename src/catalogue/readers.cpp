@@ -56,7 +56,28 @@ std::unique_ptr<component_entry> diode_entry(std::string_view name, const catalo
   return entry;
 }
 
+std::vector<catalogue_fallback>& fallback_log() {
+  static std::vector<catalogue_fallback> log;
+  return log;
+}
+
+// The scan for one part; a part the catalogue cannot supply is noted for the maintenance tools.
+catalogue_scan scan_part(std::string_view component, std::string_view file,
+                         std::span<const catalogue_criterion> criteria) {
+  catalogue_scan scan = scan_catalogue(file, criteria);
+  if (!scan.chosen) fallback_log().push_back({std::string(file), std::string(component)});
+  return scan;
+}
+
 }  // namespace
+
+const std::vector<catalogue_fallback>& catalogue_fallbacks() {
+  return fallback_log();
+}
+
+void clear_catalogue_fallbacks() {
+  fallback_log().clear();
+}
 
 std::unique_ptr<component_entry> find_capacitor(std::string_view name, double minimum_voltage,
                                                 double minimum_capacitance,
@@ -64,7 +85,7 @@ std::unique_ptr<component_entry> find_capacitor(std::string_view name, double mi
                                                 std::string_view description) {
   const std::array criteria{at_least(minimum_voltage), at_least(minimum_capacitance),
                             at_least(minimum_ripple_current), at_most(maximum_esr)};
-  return capacitor_entry(name, scan_catalogue(capacitor_catalogue, criteria), description);
+  return capacitor_entry(name, scan_part(name, capacitor_catalogue, criteria), description);
 }
 
 std::unique_ptr<component_entry> find_esr_capacitor(std::string_view name, double minimum_voltage,
@@ -74,7 +95,7 @@ std::unique_ptr<component_entry> find_esr_capacitor(std::string_view name, doubl
                                                     std::string_view description) {
   const std::array criteria{at_least(minimum_voltage), at_least(minimum_capacitance),
                             at_least(minimum_ripple_current), between(minimum_esr, maximum_esr)};
-  return capacitor_entry(name, scan_catalogue(esr_capacitor_catalogue, criteria), description);
+  return capacitor_entry(name, scan_part(name, esr_capacitor_catalogue, criteria), description);
 }
 
 std::unique_ptr<component_entry> find_general_capacitor(std::string_view name,
@@ -82,7 +103,7 @@ std::unique_ptr<component_entry> find_general_capacitor(std::string_view name,
                                                         std::string_view description) {
   const std::array criteria{at_least(minimum_capacitance)};
   // The record texts are read with the part and dropped: general capacitors carry no sources.
-  catalogue_scan scan = scan_catalogue(general_capacitor_catalogue, criteria);
+  catalogue_scan scan = scan_part(name, general_capacitor_catalogue, criteria);
   return new_part(name, scan.fields[0], "F", description);
 }
 
@@ -90,7 +111,7 @@ std::unique_ptr<component_entry> find_inductor(std::string_view name, double min
                                                double minimum_current,
                                                std::string_view description) {
   const std::array criteria{at_least(minimum_inductance), at_least(minimum_current)};
-  return inductor_entry(name, scan_catalogue(inductor_catalogue, criteria), description);
+  return inductor_entry(name, scan_part(name, inductor_catalogue, criteria), description);
 }
 
 std::unique_ptr<component_entry> find_discontinuous_inductor(std::string_view name,
@@ -98,7 +119,7 @@ std::unique_ptr<component_entry> find_discontinuous_inductor(std::string_view na
                                                              double minimum_current,
                                                              std::string_view description) {
   const std::array criteria{at_most(maximum_inductance), at_least(minimum_current)};
-  return inductor_entry(name, scan_catalogue(discontinuous_inductor_catalogue, criteria),
+  return inductor_entry(name, scan_part(name, discontinuous_inductor_catalogue, criteria),
                         description);
 }
 
@@ -109,7 +130,7 @@ std::unique_ptr<component_entry> find_transformer(std::string_view name,
                                                   std::string_view description) {
   const std::array criteria{at_least(minimum_input_voltage), at_least(minimum_output_voltage),
                             at_least(minimum_output_current), at_least(0.0), at_least(0.0)};
-  catalogue_scan scan = scan_catalogue(transformer_catalogue, criteria);
+  catalogue_scan scan = scan_part(name, transformer_catalogue, criteria);
   // A transformer is never made up from the limits: without a catalogue part the flyback
   // designs its own.
   if (!scan.chosen) return nullptr;
@@ -126,12 +147,12 @@ std::unique_ptr<component_entry> find_resistor(std::string_view name, double min
                                                double maximum_tolerance,
                                                std::string_view description) {
   const std::array criteria{at_least(minimum_resistance), at_most(maximum_tolerance)};
-  return resistor_entry(name, scan_catalogue(resistor_catalogue, criteria), description);
+  return resistor_entry(name, scan_part(name, resistor_catalogue, criteria), description);
 }
 
 std::unique_ptr<component_entry> find_compensation_resistor(double maximum_resistance) {
   const std::array criteria{at_most(maximum_resistance), at_most(compensation_resistor_tolerance)};
-  return resistor_entry("Rc", scan_catalogue(compensation_resistor_catalogue, criteria),
+  return resistor_entry("Rc", scan_part("Rc", compensation_resistor_catalogue, criteria),
                         "Compensation resistor value");
 }
 
@@ -141,7 +162,7 @@ std::unique_ptr<component_entry> find_fast_diode(std::string_view name,
                                                  std::string_view description) {
   const std::array criteria{at_least(minimum_reverse_voltage),
                             at_least(minimum_continuous_current)};
-  return diode_entry(name, scan_catalogue(fast_diode_catalogue, criteria), description);
+  return diode_entry(name, scan_part(name, fast_diode_catalogue, criteria), description);
 }
 
 std::unique_ptr<component_entry> find_schottky_diode(std::string_view name,
@@ -150,7 +171,7 @@ std::unique_ptr<component_entry> find_schottky_diode(std::string_view name,
                                                      std::string_view description) {
   const std::array criteria{at_least(minimum_reverse_voltage),
                             at_least(minimum_continuous_current)};
-  return diode_entry(name, scan_catalogue(schottky_diode_catalogue, criteria), description);
+  return diode_entry(name, scan_part(name, schottky_diode_catalogue, criteria), description);
 }
 
 }  // namespace qx

@@ -35,7 +35,7 @@ struct CursesTerminal::Impl {
   // Curses colour number of a palette colour (0 black, 1 blue, 2 green, 3 cyan, 4 red,
   // 5 magenta, 6 brown, 7 light grey, 8 to 15 their bright forms).
   static short curses_colour(int palette) {
-    static constexpr short kBase[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+    static constexpr short kBase[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                        COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
     return kBase[palette & 7];
   }
@@ -74,19 +74,32 @@ int translate_key(int status, wint_t ch) {
   if (status == KEY_CODE_YES) {
     if (ch >= KEY_F(1) && ch <= KEY_F(10)) return key_f1 + static_cast<int>(ch - KEY_F(1));
     switch (ch) {
-      case KEY_UP: return key_up;
-      case KEY_DOWN: return key_down;
-      case KEY_LEFT: return key_left;
-      case KEY_RIGHT: return key_right;
-      case KEY_PPAGE: return key_page_up;
-      case KEY_NPAGE: return key_page_down;
-      case KEY_HOME: return key_home;
-      case KEY_END: return key_end;
-      case KEY_IC: return key_insert;
-      case KEY_DC: return key_delete;
-      case KEY_BACKSPACE: return key_backspace;
-      case KEY_ENTER: return key_enter;
-      default: return -1;
+      case KEY_UP:
+        return key_up;
+      case KEY_DOWN:
+        return key_down;
+      case KEY_LEFT:
+        return key_left;
+      case KEY_RIGHT:
+        return key_right;
+      case KEY_PPAGE:
+        return key_page_up;
+      case KEY_NPAGE:
+        return key_page_down;
+      case KEY_HOME:
+        return key_home;
+      case KEY_END:
+        return key_end;
+      case KEY_IC:
+        return key_insert;
+      case KEY_DC:
+        return key_delete;
+      case KEY_BACKSPACE:
+        return key_backspace;
+      case KEY_ENTER:
+        return key_enter;
+      default:
+        return -1;
     }
   }
   if (ch == '\n' || ch == '\r') return key_enter;
@@ -113,6 +126,16 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(bool monochrome, std::strin
   }
   impl->active = true;
   set_escdelay(25);  // a lone ESC is seen at once
+  // Home and End as several terminals (tmux, the Linux console, rxvt) send them, whatever the
+  // terminal description says; otherwise they would arrive as ESC and a stray letter.
+  define_key("\033[1~", KEY_HOME);
+  define_key("\033[4~", KEY_END);
+  define_key("\033[7~", KEY_HOME);
+  define_key("\033[8~", KEY_END);
+  define_key("\033[H", KEY_HOME);
+  define_key("\033[F", KEY_END);
+  define_key("\033OH", KEY_HOME);
+  define_key("\033OF", KEY_END);
   cbreak();
   noecho();
   nonl();
@@ -139,7 +162,9 @@ CursesTerminal::CursesTerminal(int rows, int columns, int display_mode, std::uni
       device_rows_(rows),
       impl_(std::move(impl)) {}
 
-CursesTerminal::~CursesTerminal() { restore(); }
+CursesTerminal::~CursesTerminal() {
+  restore();
+}
 
 void CursesTerminal::present() {
   if (!impl_->active || impl_->raw_output) return;
@@ -167,7 +192,8 @@ void CursesTerminal::present() {
     curs_set(0);
   }
   move(model.cursor_y() - 1, model.cursor_x() - 1);
-  for (int bells = screen().take_bells(); bells > 0; --bells) beep();
+  for (int bells = screen().take_bells(); bells > 0; --bells)
+    beep();
   refresh();
 }
 
