@@ -37,6 +37,28 @@ TEST(CommandLine, BadArgumentsExitWithTwo) {
       << bad_script.stderr_text;
 }
 
+TEST(CommandLine, CheckCatalogues) {
+  test::TempDir dir;
+  for (const auto& entry : std::filesystem::directory_iterator(test::source_dir() / "data"))
+    if (entry.path().extension() == ".cmp")
+      std::filesystem::copy_file(entry.path(), dir.path() / entry.path().filename());
+  test::command_run clean = test::run_command({"--check-catalogues", "-C", dir.path().string()});
+  EXPECT_EQ(clean.exit_code, 0) << clean.stdout_text;
+  EXPECT_EQ(clean.stdout_text, "");
+  test::write_file(dir / "fast.cmp", "# header\r\n 100 1 MAKER\\P1\r\n 200 x MAKER\\P2\r\n");
+  test::command_run bad = test::run_command({"-C", dir.path().string(), "--check-catalogues"});
+  EXPECT_EQ(bad.exit_code, 1);
+  EXPECT_NE(bad.stdout_text.find("fast.cmp:3: "), std::string::npos) << bad.stdout_text;
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  test::command_run help = test::run_command({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.stdout_text.find("--keys FILE"), std::string::npos);
+  test::command_run version = test::run_command({"--version"});
+  EXPECT_EQ(version.stdout_text, "qxdesign 0.1.0\n");
+}
+
 TEST(KeyScript, FormatAndTheScreenLog) {
   test::TempDir dir;
   test::program_run run = test::run_headless(dir.path(), "# a comment\n<Ahead:2> x\n\tx <Esc> n");

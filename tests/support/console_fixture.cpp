@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <sstream>
 
@@ -148,6 +149,45 @@ program_run run_headless(const std::filesystem::path& dir, std::string_view scri
   run.screen_log = read_file(log_path);
   run.printer_bytes = read_file(printer_path);
   run.stderr_text = read_file(stderr_path);
+  return run;
+}
+
+}  // namespace qx::test
+
+namespace qx::test {
+
+command_run run_command(std::vector<std::string> args) {
+  TempDir scratch;
+  auto out_path = scratch / "stdout.txt";
+  auto err_path = scratch / "stderr.txt";
+  args.insert(args.begin(), "qxdesign");
+  std::vector<char*> argv;
+  for (auto& a : args)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+  auto cwd = std::filesystem::current_path();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  int saved_out = dup(fileno(stdout));
+  int saved_err = dup(fileno(stderr));
+  std::FILE* out = std::fopen(out_path.c_str(), "wb");
+  std::FILE* err = std::fopen(err_path.c_str(), "wb");
+  dup2(fileno(out), fileno(stdout));
+  dup2(fileno(err), fileno(stderr));
+  command_run run;
+  run.exit_code = run_program(static_cast<int>(args.size()), argv.data());
+  std::cout.flush();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  dup2(saved_out, fileno(stdout));
+  dup2(saved_err, fileno(stderr));
+  close(saved_out);
+  close(saved_err);
+  std::fclose(out);
+  std::fclose(err);
+  std::filesystem::current_path(cwd);
+  run.stdout_text = read_file(out_path);
+  run.stderr_text = read_file(err_path);
   return run;
 }
 

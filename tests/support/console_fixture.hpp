@@ -68,6 +68,15 @@ struct program_run {
 program_run run_headless(const std::filesystem::path& dir, std::string_view script,
                          std::vector<std::string> extra_args = {});
 
+// Runs the program in this process with these arguments (no terminal is opened for options that
+// need none, such as --check-catalogues or --help); stdout and stderr are captured.
+struct command_run {
+  int exit_code = -1;
+  std::string stdout_text;
+  std::string stderr_text;
+};
+command_run run_command(std::vector<std::string> args);
+
 // Copies the shipped catalogues and readme.doc into `dir`.
 void copy_data_files(const std::filesystem::path& dir);
 
