@@ -123,6 +123,10 @@ int run_program(int argc, char** argv) {
     // A malformed design file ends the run, but only after the terminal is given back.
     code = exit_bad_data;
     report = "qxdesign: " + e.report() + "\n";
+  } catch (const std::exception& e) {
+    // Whatever else goes wrong, the user's terminal is given back first.
+    code = exit_bad_data;
+    report = std::string("qxdesign: internal error: ") + e.what() + "\n";
   }
   term->finish(code);
   term->restore();
