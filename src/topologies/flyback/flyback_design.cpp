@@ -43,8 +43,7 @@ flyback_design::flyback_design(int outputs) {
                           "Nominal output voltage for this output");
     input_list->add_entry(output_name("Ilmax", i), new_real_value(0, "A", appfunction::af_pos),
                           "Maximum load current for this output");
-    input_list->add_entry(output_name("Ilmin", i),
-                          new_real_value(0, "A", appfunction::af_ge_zero),
+    input_list->add_entry(output_name("Ilmin", i), new_real_value(0, "A", appfunction::af_ge_zero),
                           "Guaranteed minimum load current at any time for this output");
     input_list->add_entry(output_name("Diode", i), new_choice_value("SF", "Schottky", "Fast"),
                           "Diode: Fast recovery (F) Schottky (S)");
@@ -121,8 +120,7 @@ bool flyback_design::check_inputs() {
     if (ilmax[i] < ilmin[i])
       fail(output_name("Ilmax", i) + " must be >= " + output_name("ilmin", i));
     if (ilmax[i] == 0) fail(output_name("Ilmax", i) + " must be > 0");
-    if (std::fabs(vout[i]) < 1e-07)
-      fail(output_name("Vout", i) + " must be > 0 in absolute value");
+    if (std::fabs(vout[i]) < 1e-07) fail(output_name("Vout", i) + " must be > 0 in absolute value");
     if (vripple[i] != 0 && vripple[i] < flyback::least_ripple_fraction * std::fabs(vout[i]))
       fail(output_name("Vripple", i) + " must be >= 0.5% of " + output_name("Vout", i));
   }
@@ -209,9 +207,9 @@ bool flyback_design::discontinuous_design() {
 }
 
 void flyback_design::make_transformer_entry() {
-  transformer_entry =
-      new_component_entry(kTransformerName, new_real_value(turns_ratio[0], "", appfunction::af_false),
-                          kTransformerDescription);
+  transformer_entry = new_component_entry(kTransformerName,
+                                          new_real_value(turns_ratio[0], "", appfunction::af_false),
+                                          kTransformerDescription);
   add_property("Lp", lp, "H", *transformer_entry);
   add_property("Ipeakprimary", peak_current, "A", *transformer_entry);
   for (int i = 0; i < output_count; ++i)
@@ -326,8 +324,8 @@ void flyback_design::compute_limits() {
               "Nominal resistor value for high leg of feedback resistive divider", '=');
   }
   for (int i = 0; i < output_count; ++i)
-    add_limit(l, output_name("Cout", i), cout_min[i], "F", af_pos,
-              "Minimum output capacitor value", '>');
+    add_limit(l, output_name("Cout", i), cout_min[i], "F", af_pos, "Minimum output capacitor value",
+              '>');
   for (int i = 0; i < output_count; ++i)
     add_limit(l, output_name("ESRmax", i), esr_max[i], "Ohm", af_pos,
               "Maximum output capacitor equivalent series resistance", '<');
@@ -346,8 +344,8 @@ void flyback_design::compute_limits() {
   for (int i = 0; i < output_count; ++i) {
     circuit_results->add_entry(output_name("Vripple", i), new_real_value(vripple[i], "V", af_pos),
                                "");
-    circuit_results->add_entry(output_name("ESRmax", i),
-                               new_real_value(esr_max[i], "Ohms", af_pos), "");
+    circuit_results->add_entry(output_name("ESRmax", i), new_real_value(esr_max[i], "Ohms", af_pos),
+                               "");
   }
 }
 

@@ -16,19 +16,22 @@ double square(double x) {
 
 double output_power(const outputs& o) {
   double sum = 0;
-  for (int i = 0; i < o.count; ++i) sum += std::fabs(o.vout[i]) * o.ilmax[i];
+  for (int i = 0; i < o.count; ++i)
+    sum += std::fabs(o.vout[i]) * o.ilmax[i];
   return sum;
 }
 
 double min_output_power(const outputs& o) {
   double sum = 0;
-  for (int i = 0; i < o.count; ++i) sum += std::fabs(o.vout[i]) * o.ilmin[i];
+  for (int i = 0; i < o.count; ++i)
+    sum += std::fabs(o.vout[i]) * o.ilmin[i];
   return sum;
 }
 
 double reflected_current(const outputs& o) {
   double sum = 0;
-  for (int i = 0; i < o.count; ++i) sum += o.ilmax[i] * o.turns[i];
+  for (int i = 0; i < o.count; ++i)
+    sum += o.ilmax[i] * o.turns[i];
   return sum;
 }
 
@@ -66,7 +69,8 @@ double secondary_turns(double vout, double diode_drop, double n1, double vout1,
 
 void wind_secondaries(outputs& o) {
   for (int i = 1; i < o.count; ++i)
-    o.turns[i] = secondary_turns(o.vout[i], o.diode_drop[i], o.turns[0], o.vout[0], o.diode_drop[0]);
+    o.turns[i] =
+        secondary_turns(o.vout[i], o.diode_drop[i], o.turns[0], o.vout[0], o.diode_drop[0]);
 }
 
 double continuous_duty_cycle(double vin, double vout1, double diode_drop1, double n1) {
@@ -154,10 +158,11 @@ double compensation_resistor(double vinmin, const outputs& o, const per_output& 
   double n1 = o.turns[0];
   double vout1 = o.vout[0];
   double conductance = 0;
-  for (int i = 0; i < o.count; ++i) conductance += square(o.turns[i]) / esr_max[i];
+  for (int i = 0; i < o.count; ++i)
+    conductance += square(o.turns[i]) / esr_max[i];
   double equivalent_esr = 1 / conductance;
-  return min_real(rc_ceiling, 3.25 * vout1 * (vinmin * n1 + vout1) /
-                                  (vinmin * square(n1) * equivalent_esr));
+  return min_real(rc_ceiling,
+                  3.25 * vout1 * (vinmin * n1 + vout1) / (vinmin * square(n1) * equivalent_esr));
 }
 
 // The least output capacitors that keep the output pole below crossover; output 1's, and the
@@ -174,7 +179,8 @@ void output_capacitors(double vinmin, double lp, double rc, const outputs& o, pe
   double y = 2.05e-06 * vinmin * rc * n1 * n1 * n1 * (current_sense_slope * lp + vinmin) /
              (n * square(n1) * vout1 * square(vinmin * n1 + vout1));
   cout[0] = max_real(x, y);
-  for (int i = 1; i < o.count; ++i) cout[i] = square(n1 / o.turns[i]) * cout[0];
+  for (int i = 1; i < o.count; ++i)
+    cout[i] = square(n1 / o.turns[i]) * cout[0];
 }
 
 // Cc puts the compensation zero at the output pole of the referred output capacitance.
@@ -182,7 +188,8 @@ double compensation_capacitor(double vinmin, double rc, const outputs& o, const 
   double n1 = o.turns[0];
   double vout1 = o.vout[0];
   double referred = 0;
-  for (int i = 0; i < o.count; ++i) referred += square(o.turns[i]) * cout[i];
+  for (int i = 0; i < o.count; ++i)
+    referred += square(o.turns[i]) * cout[i];
   return max_real(cc_floor,
                   58.5 * referred * vout1 * (n1 * vinmin + vout1) / (square(rc * n1) * vinmin));
 }
@@ -204,12 +211,13 @@ limit_values output_limits(double vinmin, double lp, const outputs& o) {
   l.rc = compensation_resistor(vinmin, o, l.esr_max);
   output_capacitors(vinmin, lp, l.rc, o, l.cout_min);
   l.cc = compensation_capacitor(vinmin, l.rc, o, l.cout_min);
-  l.stability_esr = 2e-05 * n1 * (current_sense_slope * lp + vinmin) /
-                    ((vinmin * n1 + vout1) * l.cout_min[0]);
+  l.stability_esr =
+      2e-05 * n1 * (current_sense_slope * lp + vinmin) / ((vinmin * n1 + vout1) * l.cout_min[0]);
   if (l.stability_esr < l.esr_max[0]) {
     // The loop asks for a lower ESR than the ripple: every output keeps its proportion.
     double factor = l.stability_esr / l.esr_max[0];
-    for (int i = 0; i < o.count; ++i) l.esr_max[i] *= factor;
+    for (int i = 0; i < o.count; ++i)
+      l.esr_max[i] *= factor;
     l.esr_reduced = true;
     l.rc = compensation_resistor(vinmin, o, l.esr_max);
     output_capacitors(vinmin, lp, l.rc, o, l.cout_min);
@@ -221,8 +229,7 @@ limit_values output_limits(double vinmin, double lp, const outputs& o) {
 snubber_values snubber(double vinmax, double switch_voltage, double lp, double peak_current) {
   snubber_values s;
   s.clamp_voltage = switch_voltage + clamp_headroom;
-  s.cs = 0.02 * lp * square(peak_current) /
-         (square(s.clamp_voltage) - square(switch_voltage));
+  s.cs = 0.02 * lp * square(peak_current) / (square(s.clamp_voltage) - square(switch_voltage));
   double h = (s.clamp_voltage + switch_voltage - vinmax) * 0.5;
   s.rs = square(h) * 0.00192 / (square(peak_current) * lp);
   s.power = square(h) / s.rs;

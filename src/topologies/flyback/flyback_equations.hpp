@@ -14,14 +14,14 @@ namespace qx::flyback {
 
 inline constexpr int max_outputs = 3;
 
-inline constexpr double switch_drop = 0.8;              // V, saturated switch in the duty cycle
+inline constexpr double switch_drop = 0.8;               // V, saturated switch in the duty cycle
 inline constexpr double default_ripple_fraction = 0.01;  // of abs(Vout) when none is typed
 inline constexpr double least_ripple_fraction = 0.0049;  // the "0.5 %" floor of a typed ripple
 inline constexpr double highest_switch_voltage = 50;     // V
 inline constexpr double burst_pulse_length = 1e-06;      // s, the shortest switch pulse
 inline constexpr double burst_energy_margin = 1.15;
-inline constexpr double runaway_pulse_length = 8e-07;  // s, in the short-circuit runaway test
-inline constexpr double runaway_extra_drop = 0.2;      // V, added to the diode drop
+inline constexpr double runaway_pulse_length = 8e-07;    // s, in the short-circuit runaway test
+inline constexpr double runaway_extra_drop = 0.2;        // V, added to the diode drop
 inline constexpr double sizing_duty_factor = 3.0 / 7.0;  // D/(1 − D) at the 0.7 design duty
 inline constexpr double switch_voltage_margin = 1.01;
 inline constexpr double continuous_ripple_ratio = 0.3;  // primary ripple of the continuous design
@@ -30,19 +30,19 @@ inline constexpr double continuous_peak_factor = 0.9;
 inline constexpr double discontinuous_duty_factor = 0.95;
 inline constexpr double discontinuous_lp_power_factor = 1.7;
 inline constexpr double discontinuous_check_power_factor = 1.2;
-inline constexpr double continuous_switch_limit = 3.1;  // A
+inline constexpr double continuous_switch_limit = 3.1;          // A
 inline constexpr double warm_discontinuous_switch_limit = 3.5;  // A, Tamin >= 0
 inline constexpr double cold_discontinuous_switch_limit = 3.0;  // A, Tamin < 0
 inline constexpr double continuous_duty_limit = 0.85;
-inline constexpr double discontinuous_duty_limit = 0.8;  // reaching it fails
-inline constexpr double rc_ceiling = 3000;               // Ohm
-inline constexpr double cc_floor = 2.2e-07;              // F
-inline constexpr double nominal_cin = 4.7e-05;           // F
-inline constexpr double nominal_cin2 = 1e-06;            // F, tantalum
-inline constexpr double snubber_switch_voltage = 25;     // V: a snubber from here on
+inline constexpr double discontinuous_duty_limit = 0.8;       // reaching it fails
+inline constexpr double rc_ceiling = 3000;                    // Ohm
+inline constexpr double cc_floor = 2.2e-07;                   // F
+inline constexpr double nominal_cin = 4.7e-05;                // F
+inline constexpr double nominal_cin2 = 1e-06;                 // F, tantalum
+inline constexpr double snubber_switch_voltage = 25;          // V: a snubber from here on
 inline constexpr double snubber_primary_inductance = 0.0002;  // H: or from here on
-inline constexpr double clamp_headroom = 7.5;  // V, clamp above the flyback switch voltage
-inline constexpr double snubber_diode_rating = 100;  // V, the 1N4148 of the snubber
+inline constexpr double clamp_headroom = 7.5;          // V, clamp above the flyback switch voltage
+inline constexpr double snubber_diode_rating = 100;    // V, the 1N4148 of the snubber
 inline constexpr double current_sense_slope = 480000;  // of the slope ratio a = 480000 Lp/Vin + 1
 
 // One value per output, indexed 0 to 2 for outputs 1 to 3.
@@ -60,8 +60,8 @@ struct outputs {
 };
 
 // Sums over the outputs.
-double output_power(const outputs& o);      // Σ |Vout_i| × Ilmax_i
-double min_output_power(const outputs& o);  // Σ |Vout_i| × Ilmin_i
+double output_power(const outputs& o);       // Σ |Vout_i| × Ilmax_i
+double min_output_power(const outputs& o);   // Σ |Vout_i| × Ilmin_i
 double reflected_current(const outputs& o);  // Σ Ilmax_i × N_i
 double reflected_voltage(const outputs& o);  // max |Vout_i| / N_i
 
@@ -76,8 +76,7 @@ double round_continuous_turns(double n1);
 // number stays.
 double round_discontinuous_turns(double n1);
 // The further windings have the same volts per turn as output 1, each with its own diode drop.
-double secondary_turns(double vout, double diode_drop, double n1, double vout1,
-                       double diode_drop1);
+double secondary_turns(double vout, double diode_drop, double n1, double vout1, double diode_drop1);
 // Fills turns[1] onwards from turns[0].
 void wind_secondaries(outputs& o);
 
@@ -101,8 +100,7 @@ struct continuous_check_result {
   bool over_voltage = false;
   bool passed() const { return !over_current && !over_duty && !over_voltage; }
 };
-continuous_check_result continuous_check(double vinmin, double vinmax, double lp,
-                                         const outputs& o);
+continuous_check_result continuous_check(double vinmin, double vinmax, double lp, const outputs& o);
 
 // The transformer check of discontinuous conduction: the primary must store 1.2 × the output
 // power at the switch limit, and the duty cycle stay below 0.8.

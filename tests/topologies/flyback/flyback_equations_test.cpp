@@ -52,8 +52,8 @@ TEST(FlybackTurns, RoundingOfBothDesigns) {
   };
   const rounding cases[] = {
       {2.0, 2.0, 2.0},  // a whole number stays in both designs
-      {3.0, 3.0, 3.0},  {2.34, 2.4, 2.5}, {2.31, 2.4, 2.5},
-      {2.39, 2.4, 2.5}, {2.3, 2.4, 2.5},  {2.5, 2.6, 3.0}, {2.6, 2.7, 3.0},
+      {3.0, 3.0, 3.0}, {2.34, 2.4, 2.5}, {2.31, 2.4, 2.5}, {2.39, 2.4, 2.5},
+      {2.3, 2.4, 2.5}, {2.5, 2.6, 3.0},  {2.6, 2.7, 3.0},
   };
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(round_continuous_turns(c.n), c.continuous) << c.n;
@@ -87,11 +87,11 @@ TEST(FlybackTurns, SecondariesHaveTheVoltsPerTurnOfOutputOne) {
 TEST(FlybackSums, PowersAndReflectedValues) {
   outputs o = dual_twelve();
   o.ilmin = {0.1, 0.05, 0};
-  EXPECT_NEAR(output_power(o), 7.2, 1e-12);            // 12 × 0.3 twice
-  EXPECT_NEAR(min_output_power(o), 1.8, 1e-12);        // 12 × 0.1 + 12 × 0.05
-  EXPECT_NEAR(reflected_current(o), 0.6, 1e-12);       // 0.3 × 1 twice
-  EXPECT_NEAR(reflected_voltage(o), 12, 1e-12);        // 12 / 1
-  o.turns[1] = 0.5;                                     // 12 / 0.5 = 24 is now the largest
+  EXPECT_NEAR(output_power(o), 7.2, 1e-12);       // 12 × 0.3 twice
+  EXPECT_NEAR(min_output_power(o), 1.8, 1e-12);   // 12 × 0.1 + 12 × 0.05
+  EXPECT_NEAR(reflected_current(o), 0.6, 1e-12);  // 0.3 × 1 twice
+  EXPECT_NEAR(reflected_voltage(o), 12, 1e-12);   // 12 / 1
+  o.turns[1] = 0.5;                               // 12 / 0.5 = 24 is now the largest
   EXPECT_NEAR(reflected_voltage(o), 24, 1e-12);
 }
 
