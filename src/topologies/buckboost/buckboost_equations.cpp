@@ -1,0 +1,211 @@
+#include "topologies/buckboost/buckboost_equations.hpp"
+
+#include <cmath>
+
+#include "console/notation.hpp"
+#include "design/chip_constants.hpp"
+#include "design/design.hpp"
+
+namespace qx::buckboost {
+
+double duty_cycle(double vinmin, double vout, double diode_drop) {
+  return (diode_drop - vout) / (((vinmin - switch_drop) - vout) + diode_drop);
+}
+
+double load_resistance(double vout, double ilmax) {
+  return -vout / ilmax;
+}
+
+double inductor_ripple(double vinmin, double duty, double inductance) {
+  return ((vinmin - switch_drop) * duty) / (inductance * switching_frequency);
+}
+
+bool conducts_continuously(double duty, double ripple, double ilmax, double margin) {
+  return !(((1 - duty) * ripple) / 2 > margin * ilmax);
+}
+
+double starting_inductance(double vinmin, double vout, double diode_drop, double duty,
+                           double load_resistance) {
+  if (duty <= computed_inductance_duty) return default_inductance;
+  double off_fraction = (vinmin - switch_drop) / (((diode_drop - vout) + vinmin) - switch_drop);
+  return off_fraction * off_fraction * load_resistance / (2 * switching_frequency);
+}
+
+double continuous_minimum_inductance(double duty, double load_resistance) {
+  return ((1 - duty) * (1 - duty) * load_resistance) / (rhp_zero_bound * duty);
+}
+
+double discontinuous_duty_cycle(double vinmin, double vout, double ilmax, double diode_drop,
+                                double inductance) {
+  return std::sqrt(2 * inductance * ilmax * (diode_drop - vout) * switching_frequency) /
+         (vinmin - switch_drop);
+}
+
+inductor_choice choose_inductor(double vinmin, double vout, double ilmax, double diode_drop) {
+  inductor_choice choice;
+  choice.duty_cycle = duty_cycle(vinmin, vout, diode_drop);
+  choice.load_resistance = load_resistance(vout, ilmax);
+  choice.inductance =
+      starting_inductance(vinmin, vout, diode_drop, choice.duty_cycle, choice.load_resistance);
+  double ripple = inductor_ripple(vinmin, choice.duty_cycle, choice.inductance);
+  choice.continuous = conducts_continuously(choice.duty_cycle, ripple, ilmax, mode_margin);
+  if (choice.continuous) {
+    choice.inductance = max_real(choice.inductance, continuous_minimum_inductance(
+                                                        choice.duty_cycle, choice.load_resistance));
+  } else {
+    choice.duty_cycle =
+        discontinuous_duty_cycle(vinmin, vout, ilmax, diode_drop, choice.inductance);
+  }
+  return choice;
+}
+
+double continuous_peak_current(double vout, double ilmax, double inductance, double duty) {
+  return ilmax / (1 - duty) + (-vout * (1 - duty)) / (2 * inductance * switching_frequency);
+}
+
+double discontinuous_peak_current(double vout, double ilmax, double inductance) {
+  return std::sqrt((-2 * ilmax * vout) / (switching_frequency * inductance));
+}
+
+double option_gain(int output_option_index) {
+  return output_option_index == option_12v || output_option_index == option_15v ? 74 : 51;
+}
+
+double ccm_factor(double duty) {
+  return duty >= 0.55 ? 1.0 : std::exp((duty - 0.55) * 2.3026);
+}
+
+double dcm_factor(double duty) {
+  return duty >= 0.28 ? 1.0 : std::exp((duty - 0.28) * 2.3026 * 3.75);
+}
+
+esr_window output_esr_window(double vinmin, double vout, double inductance, double cout_min,
+                             double duty, double factor, double gain) {
+  double y =
+      std::sqrt((gain * factor * reference_voltage) / (-vout * 0.8 * vinmin)) * (vinmin - vout);
+  double z = std::sqrt(inductance / cout_min) / ((1 - duty) * y);
+  return {1.7 * z, 0.9 * z};
+}
+
+output_limits continuous_limits(double vinmin, double vinmax, double vout, double ilmax,
+                                double diode_drop, double inductance, double duty, double gain) {
+  output_limits out;
+  double f = ccm_factor(duty);
+  double vin = vinmin - switch_drop;
+  double swing = diode_drop - vout;  // Vd − Vout
+  double span = (swing + vinmin) - switch_drop;
+  double x = 15 * inductance * swing * (span * span) * gain * f * reference_voltage;
+  double r = load_resistance(vout, ilmax);
+  out.cout_min = x / (r * r * 0.8 * vin * (vin * vin));
+  out.cout_min = max_real(
+      out.cout_min, (1e-09 * vinmax * gain * reference_voltage * f) / (-vout * inductance * 0.8));
+  esr_window esr = output_esr_window(vinmin, vout, inductance, out.cout_min, duty, f, gain);
+  out.esr_max = esr.esr_max;
+  out.esr_min = esr.esr_min;
+  out.cap_ripple_current =
+      ilmax / (1 - duty) + (swing * (1 - duty)) / (2 * inductance * switching_frequency);
+  out.vripple = out.cap_ripple_current * out.esr_max;
+  return out;
+}
+
+output_limits discontinuous_limits(double vinmin, double vinmax, double vout, double ilmax,
+                                   double diode_drop, double inductance, double duty, double gain) {
+  output_limits out;
+  double f = dcm_factor(duty);
+  double r = load_resistance(vout, ilmax);
+  // This capacitor rule takes the highest input voltage.
+  out.cout_min =
+      (f * gain * reference_voltage * (vinmax - switch_drop)) /
+      ((diode_drop - vout) * 0.8 * 9424.8 * std::sqrt(2 * inductance * switching_frequency * r));
+  esr_window esr = output_esr_window(vinmin, vout, inductance, out.cout_min, duty, f, gain);
+  out.esr_max = esr.esr_max;
+  out.esr_min = esr.esr_min;
+  out.cap_ripple_current = std::sqrt((-2 * vout * ilmax) / (switching_frequency * inductance));
+  out.vripple = out.cap_ripple_current * out.esr_max;
+  return out;
+}
+
+double divider_ratio(double vout) {
+  return (-vout / reference_voltage) - 1;
+}
+
+double divider_high_leg(double vout, double low_leg) {
+  return divider_ratio(vout) * low_leg;
+}
+
+double input_capacitor_voltage(double vinmax) {
+  return 5 * std::floor((1.2 * vinmax + 5) / 5);
+}
+
+double diode_reverse_voltage(double vinmax, double vout) {
+  return (vinmax - vout) * 1.2;
+}
+
+bool chosen_inductor_continuous(double vinmin, double vout, double ilmax, double diode_drop,
+                                double chosen_inductance) {
+  double duty = duty_cycle(vinmin, vout, diode_drop);
+  return conducts_continuously(duty, inductor_ripple(vinmin, duty, chosen_inductance), ilmax, 1);
+}
+
+double continuous_loop_constant(double gain, double factor, double duty) {
+  return (reference_voltage * gain * factor) / (0.8 * duty * (1 - duty));
+}
+
+double discontinuous_loop_constant(double gain, double factor, double load_resistance,
+                                   double vinmax, double vout, double diode_drop,
+                                   double inductance) {
+  return (reference_voltage * gain * std::sqrt(load_resistance) * (vinmax - switch_drop) * factor) /
+         (std::sqrt(2 * inductance * switching_frequency) * 0.8 * (diode_drop - vout));
+}
+
+complex_value loop_gain(const loop_model& loop, double chosen_inductance, double w) {
+  complex_value numerator;
+  complex_value denominator;
+  if (loop.continuous) {
+    complex_value rhp = make_complex(1, -w / loop.rhp_zero);
+    complex_value esr = make_complex(1, w / loop.esr_zero);
+    double ratio = w / loop.resonance;
+    double damping = chosen_inductance / ((1 - loop.duty) * (1 - loop.duty) * loop.load_resistance);
+    complex_value power_stage = make_complex(1 - ratio * ratio, w * damping);
+    complex_value amplifier = make_complex(1, w / loop.amp_pole);
+    numerator = complex_mul(rhp, esr);
+    denominator = complex_mul(power_stage, amplifier);
+  } else {
+    numerator = make_complex(1, w / loop.dcm_esr_zero);
+    denominator =
+        complex_mul(make_complex(1, w / loop.dcm_pole), make_complex(1, w / loop.amp_pole));
+  }
+  return complex_mul(complex_div(numerator, denominator), make_complex(loop.dc_gain, 0));
+}
+
+loss_model regulator_losses(double vinmin, double vout, double diode_drop, double ilmax,
+                            bool fast_diode, bool continuous, double inductance, double duty) {
+  loss_model losses;
+  losses.duty = duty;
+  double across = vinmin - vout;  // the switch stands Vin + |Vout| when it is off
+  if (continuous) {
+    losses.average_current = ilmax / (1 - duty);
+    double ripple = ((diode_drop - vout) * (1 - duty)) / (inductance * switching_frequency);
+    double peak = ripple / 2 + losses.average_current;
+    double valley = losses.average_current - ripple / 2;
+    double a = 0.002;
+    double b = fast_diode ? 0.0015 : 0.0008;  // the rectifier's recovery adds to the turn-on loss
+    losses.switching = across * a * peak + across * b * valley;
+  } else {
+    double peak = ((vinmin - switch_drop) * duty) / (switching_frequency * inductance);
+    losses.average_current = peak / 2;
+    losses.switching = 0;
+  }
+  losses.quiescent = across * (0.007 * duty + 0.007);
+  return losses;
+}
+
+double regulator_dissipation(const loss_model& losses, double tj) {
+  double rsat = max_real((tj - 27) * 0.006 + 0.2, 0.155);
+  double vsat = 0.776 - (tj - 27) * 0.00167;
+  double i = losses.average_current;
+  double d = losses.duty;
+  return i * i * rsat * d + i * vsat * d + losses.switching + losses.quiescent;
+}
+
+}  // namespace qx::buckboost

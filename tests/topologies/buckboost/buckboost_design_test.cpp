@@ -1,0 +1,589 @@
+// The buck-boost design in process: its input entries, the steps of the input cycle, the divider
+// after component edits, the design-file fields, and the loop data, loop gain and junction
+// temperature against values worked out by hand (an independent calculation of the same
+// formulas; the numbers are quoted to the digits shown).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/console_fixture.hpp"
+#include "topologies/buckboost/buckboost_design.hpp"
+#include "topologies/buckboost/buckboost_equations.hpp"
+
+namespace qx {
+namespace {
+
+using test::ScriptedConsole;
+
+void add_part(buckboost_design& d, const char* name, double value, double esr = 0) {
+  auto entry = new_component_entry(name, new_real_value(value, "F", appfunction::af_pos), "");
+  if (esr > 0) add_property("ESR", esr, "Ohm", *entry);
+  d.component_values->add_component(std::move(entry));
+}
+
+void common_inputs(buckboost_design& d, double ilmax) {
+  d.vinmin = 12;
+  d.vinmax = 20;
+  d.vout = -5;
+  d.ilmax = ilmax;
+  d.diode_drop = 0.5;
+  d.tamax = 25;
+  d.output_option_index = option_5v;
+  d.option_gain = 51;
+  d.inductance = 1e-4;
+}
+
+// 12 to 20 V in, -5 V at 0.5 A, Schottky: continuous, D = 5.5 / 16.4, L limit 100 uH,
+// ESRmax 38.37 mOhm; the chosen parts are 2200 uF with 0.03 Ohm ESR and 100 uH.
+void continuous_design(buckboost_design& d) {
+  common_inputs(d, 0.5);
+  d.duty_cycle = 5.5 / 16.4;
+  d.esr_max = 0.03836642813;
+  add_part(d, "Cout", 2.2e-3, 0.03);
+  add_part(d, "L", 100e-6);
+}
+
+// The same at 0.1 A: discontinuous, D = sqrt(5.72) / 10.9 = 0.2194176, L ceiling 100 uH,
+// ESRmax 53.18 mOhm; the chosen parts are 1000 uF with 0.04 Ohm ESR and 68 uH.
+void discontinuous_design(buckboost_design& d) {
+  common_inputs(d, 0.1);
+  d.duty_cycle = std::sqrt(5.72) / 10.9;
+  d.esr_max = 0.05318417833;
+  add_part(d, "Cout", 1e-3, 0.04);
+  add_part(d, "L", 68e-6);
+}
+
+TEST(BuckBoostDesign, InputEntries) {
+  ScriptedConsole c;
+  buckboost_design d;
+  const std::vector<std::string> names = {"Vinmin", "Vinmax", "Tamax", "Tamin",
+                                          "Vout",   "Ilmax",  "Diode"};
+  ASSERT_EQ(d.input_list->size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i)
+    EXPECT_EQ(d.input_list->at(i).name, names[i]);
+  const param_entry* vout = d.input_list->find_entry("Vout");
+  ASSERT_NE(vout->real(), nullptr);
+  EXPECT_EQ(vout->real()->check, appfunction::af_neg);
+  EXPECT_EQ(vout->real()->value, 0);
+  EXPECT_EQ(vout->description, "Nominal output voltage");
+  EXPECT_EQ(d.input_list->find_entry("Ilmax")->real()->check, appfunction::af_pos);
+  const param_entry* diode = d.input_list->find_entry("Diode");
+  ASSERT_NE(diode->choice(), nullptr);
+  EXPECT_EQ(diode->choice()->current, 'S');
+  EXPECT_EQ(diode->description, "Rectifier diode type (Schottky or Fast)");
+}
+
+TEST(BuckBoostDesign, OutputOptionFromTheNegativeVoltage) {
+  struct option_case {
+    double vout;
+    int option;
+  };
+  const option_case cases[] = {{-5, option_5v},    {-12, option_12v},          {-15, option_15v},
+                               {-3.3, option_adj}, {-5.0000000001, option_5v}, {-5.001, option_adj},
+                               {5, option_adj}};
+  for (const auto& t : cases) {
+    ScriptedConsole c("<End>");
+    buckboost_design d;
+    d.input_list->set_real("Vout", t.vout);
+    d.edit_input_list();
+    EXPECT_EQ(d.output_option_index, t.option) << t.vout;
+    EXPECT_EQ(d.vout, t.vout);
+  }
+}
+
+TEST(BuckBoostDesign, DiodeChoiceSetsTheDrop) {
+  ScriptedConsole c("<End> <End>");
+  buckboost_design d;
+  d.edit_input_list();
+  EXPECT_FALSE(d.fast_diode);
+  EXPECT_EQ(d.diode_drop, 0.5);
+  d.input_list->find_entry("Diode")->choice()->current = 'F';
+  d.edit_input_list();
+  EXPECT_TRUE(d.fast_diode);
+  EXPECT_EQ(d.diode_drop, 0.8);
+}
+
+TEST(BuckBoostSwitch, ExactlyTheLimitPasses) {
+  // Discontinuous at -5 V with 100 uH: sqrt(2 × 0.8788 × 5 / (52000 × 100u)) = sqrt(1.69) is
+  // 1.3 to the last bit; four steps of the last bit more load give 1.3000000000000003.
+  {
+    ScriptedConsole c;
+    buckboost_design d;
+    d.vout = -5;
+    d.ilmax = 0.8788;
+    d.inductance = 1e-4;
+    d.continuous = false;
+    EXPECT_TRUE(d.check_switch_current());
+    EXPECT_EQ(d.peak_current, 1.3);
+    EXPECT_EQ(d.switch_limit, 1.3);
+  }
+  {
+    ScriptedConsole c("x");
+    buckboost_design d;
+    d.vout = -5;
+    d.ilmax = 0.8788000000000004;
+    d.inductance = 1e-4;
+    d.continuous = false;
+    EXPECT_FALSE(d.check_switch_current());
+    EXPECT_GT(d.peak_current, 1.3);
+    EXPECT_EQ(c.row(1), "Maximum switch current of 1.3A exceeded...  Press any key to continue");
+  }
+}
+
+// The input cycle's steps after the checks, as edit_inputs runs them.
+void run_steps(buckboost_design& d) {
+  ASSERT_TRUE(d.check_inputs());
+  ASSERT_TRUE(d.design_magnetics());
+  ASSERT_TRUE(d.check_switch_current());
+  ASSERT_TRUE(d.check_operating_mode());
+  d.compute_limits();
+}
+
+struct limit_row {
+  std::string name;
+  char relation;
+  appfunction check;
+};
+
+std::vector<limit_row> limit_rows(const buckboost_design& d) {
+  std::vector<limit_row> rows;
+  for (std::size_t i = 0; i < d.limit_list->size(); ++i) {
+    const param_entry& e = d.limit_list->at(i);
+    rows.push_back({e.name, e.relation, e.real() ? e.real()->check : appfunction::af_true});
+  }
+  return rows;
+}
+
+void expect_rows(const std::vector<limit_row>& got, const std::vector<limit_row>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].name, want[i].name) << i;
+    EXPECT_EQ(got[i].relation, want[i].relation) << want[i].name;
+    EXPECT_EQ(got[i].check, want[i].check) << want[i].name;
+  }
+}
+
+TEST(BuckBoostDesign, LimitColumnOrderMarksAndChecks) {
+  using enum appfunction;
+  {
+    // -9 V (adjustable) at 0.4 A, fast diode: continuous; the divider comes before Cin.
+    ScriptedConsole c;
+    buckboost_design d;
+    d.vinmin = 12;
+    d.vinmax = 20;
+    d.vout = -9;
+    d.ilmax = 0.4;
+    d.diode_drop = 0.8;
+    d.fast_diode = true;
+    d.output_option_index = option_adj;
+    run_steps(d);
+    EXPECT_TRUE(d.continuous);
+    expect_rows(limit_rows(d), {{"L", '>', af_pos},
+                                {"ESRmax", '<', af_pos},
+                                {"ESRmin", '>', af_false},
+                                {"Cout", '>', af_pos},
+                                {"Vripple", '=', af_false},
+                                {"R2", '=', af_pos},
+                                {"R1", '=', af_false},
+                                {"Cin", '>', af_pos}});
+    // R1 = (9 / 1.235 - 1) × 2000; Cin 100 uF; the circuit results hold the ripple and the window.
+    EXPECT_NEAR(d.limit_list->get_real("R1"), 12574.8987854, 1e-6);
+    EXPECT_EQ(d.limit_list->get_real("R2"), 2000);
+    EXPECT_EQ(d.limit_list->get_real("Cin"), 0.0001);
+    EXPECT_EQ(d.option_gain, 51);
+    ASSERT_EQ(d.circuit_results->size(), 3u);
+    EXPECT_EQ(d.circuit_results->at(0).name, "Vripple");
+    EXPECT_EQ(d.circuit_results->at(1).name, "ESRmax");
+    EXPECT_EQ(d.circuit_results->at(2).name, "ESRmin");
+    EXPECT_EQ(d.circuit_results->at(1).real()->unit, "Ohms");
+    EXPECT_EQ(d.limit_list->find_entry("ESRmax")->real()->unit, "Ohm");
+    // Peak 1.215319 A and capacitor current 1.255824 A (see the hand calculation of the
+    // complete dialogue).
+    EXPECT_NEAR(d.peak_current, 1.215318646, 1e-9);
+    EXPECT_NEAR(d.cap_ripple_current, 1.255824035, 1e-9);
+  }
+  {
+    // -12 V at 0.1 A, Schottky: discontinuous; the ripple may be set, L is a ceiling, no divider.
+    ScriptedConsole c;
+    buckboost_design d;
+    d.vinmin = 12;
+    d.vinmax = 20;
+    d.vout = -12;
+    d.ilmax = 0.1;
+    d.diode_drop = 0.5;
+    d.output_option_index = option_12v;
+    run_steps(d);
+    EXPECT_FALSE(d.continuous);
+    expect_rows(limit_rows(d), {{"L", '<', af_pos},
+                                {"ESRmax", '<', af_pos},
+                                {"ESRmin", '>', af_false},
+                                {"Cout", '>', af_pos},
+                                {"Vripple", '=', af_pos},
+                                {"Cin", '>', af_pos}});
+    EXPECT_EQ(d.option_gain, 74);
+    // The discontinuous duty cycle is kept: sqrt(2 × 100u × 0.1 × 12.5 × 52000) / 10.9.
+    EXPECT_NEAR(d.duty_cycle, std::sqrt(13.0) / 10.9, 1e-12);
+  }
+}
+
+TEST(BuckBoostDesign, EachStepRecomputesFromEmptyLists) {
+  // A second pass of the input cycle starts from fresh lists: no limit twice.
+  ScriptedConsole c("<End> <End>");
+  buckboost_design d;
+  for (auto [name, value] : std::vector<std::pair<const char*, double>>{
+           {"Vinmin", 12}, {"Vinmax", 20}, {"Vout", -5}, {"Ilmax", 0.5}})
+    d.input_list->set_real(name, value);
+  d.edit_inputs();
+  std::size_t first = d.limit_list->size();
+  d.edit_inputs();
+  EXPECT_EQ(d.limit_list->size(), first);
+  EXPECT_EQ(first, 6u);
+  EXPECT_TRUE(d.component_values->empty());
+}
+
+void add_resistor(buckboost_design& d, const char* name, double value) {
+  auto entry = new_component_entry(name, new_real_value(value, "Ohm", appfunction::af_pos), "");
+  add_property("Tolerance", 1, "%", *entry);
+  add_source("MAKERR", "R", *entry);
+  d.component_values->add_component(std::move(entry));
+}
+
+TEST(BuckBoostDesign, DividerFollowsTheEditedResistor) {
+  ScriptedConsole c;
+  // R2 changed to 10000 at -9 V: R1 = (9 / 1.235 - 1) × 10000 = 62874.49, positive, and it loses
+  // its catalogue data.
+  {
+    buckboost_design d;
+    d.vout = -9;
+    d.output_option_index = option_adj;
+    add_resistor(d, "R1", 12700);
+    add_resistor(d, "R2", 10000);
+    d.component_values->find_component("R2")->changed = true;
+    d.after_component_edit();
+    const component_entry* r1 = d.component_values->find_component("R1");
+    EXPECT_NEAR(r1->real()->value, 62874.4939271, 1e-6);
+    EXPECT_TRUE(r1->changed);
+    EXPECT_TRUE(r1->property_list.empty());
+    EXPECT_TRUE(r1->source_list.empty());
+    EXPECT_EQ(d.r1, 0);  // the limits are not touched
+  }
+  // R1 changed to 25149.8 and R2 follows: R1 / G = 4000; when both changed R2 wins.
+  {
+    buckboost_design d;
+    d.vout = -9;
+    d.output_option_index = option_adj;
+    add_resistor(d, "R1", 25149.7975708502);
+    add_resistor(d, "R2", 2000);
+    d.component_values->find_component("R1")->changed = true;
+    d.after_component_edit();
+    EXPECT_NEAR(d.component_values->get_real("R2"), 4000, 1e-9);
+    EXPECT_TRUE(d.component_values->find_component("R2")->source_list.empty());
+    d.component_values->find_component("R2")->real()->value = 1000;
+    d.after_component_edit();
+    EXPECT_NEAR(d.component_values->get_real("R1"), 6287.44939271, 1e-6);
+  }
+  // At -1.235 V the high leg is a short (G = 0): R1 cannot set R2, which keeps its value.
+  {
+    buckboost_design d;
+    d.vout = -1.235;
+    d.output_option_index = option_adj;
+    add_resistor(d, "R1", 100);
+    add_resistor(d, "R2", 2000);
+    d.component_values->find_component("R1")->changed = true;
+    d.after_component_edit();
+    EXPECT_EQ(d.component_values->get_real("R2"), 2000);
+    EXPECT_FALSE(d.component_values->find_component("R2")->changed);
+  }
+  // A fixed option has no divider to reconcile.
+  {
+    buckboost_design d;
+    d.vout = -5;
+    d.output_option_index = option_5v;
+    add_resistor(d, "R1", 100);
+    add_resistor(d, "R2", 2000);
+    d.component_values->find_component("R2")->changed = true;
+    d.after_component_edit();
+    EXPECT_EQ(d.component_values->get_real("R1"), 100);
+  }
+}
+
+TEST(BuckBoostFile, FieldsRoundTripIncludingReservedValues) {
+  ScriptedConsole c;
+  buckboost_design d;
+  d.vinmin = 12;
+  d.vinmax = 20;
+  d.vout = -9;
+  d.ilmax = 0.4;
+  d.diode_drop = 0.8;
+  d.fast_diode = true;
+  d.output_option_index = option_adj;
+  d.tamax = 30;
+  d.tamin = -10;
+  run_steps(d);
+  d.reserved_1 = 1.5;
+  d.reserved_2 = -2.25;
+  d.reserved_3 = 3e-9;
+  d.reserved_4 = 4e12;
+  d.reserved_flag = true;
+  d.regulator_entry = new_component_entry("U1", new_real_value(9, "V", appfunction::af_false),
+                                          "Regulated output voltage of the switching regulator");
+  add_source("QVX", "QX4401T-ADJ", *d.regulator_entry);
+  record_writer out;
+  d.save_design(out);
+
+  record_reader in("round.dsn", out.contents());
+  EXPECT_EQ(in.text_line(name_length), "BUCKBOOST");
+  buckboost_design back;
+  back.load_design(in);
+  // Every value is written with eleven significant digits: the round trip keeps those.
+  auto same = [](double a, double b) { return std::fabs(a - b) <= std::fabs(b) * 1e-10; };
+  EXPECT_EQ(back.vinmin, 12);
+  EXPECT_EQ(back.vinmax, 20);
+  EXPECT_TRUE(back.fast_diode);
+  EXPECT_EQ(back.output_option_index, option_adj);
+  EXPECT_EQ(back.tamax, 30);
+  EXPECT_EQ(back.tamin, -10);
+  EXPECT_EQ(back.vout, -9);
+  EXPECT_EQ(back.ilmax, 0.4);
+  EXPECT_TRUE(same(back.vripple, d.vripple));
+  EXPECT_TRUE(same(back.inductance, d.inductance));
+  EXPECT_TRUE(same(back.r1, d.r1));
+  EXPECT_EQ(back.r2, 2000);
+  EXPECT_TRUE(same(back.cout_min, d.cout_min));
+  EXPECT_TRUE(same(back.esr_max, d.esr_max));
+  EXPECT_TRUE(same(back.esr_min, d.esr_min));
+  EXPECT_TRUE(same(back.peak_current, d.peak_current));
+  EXPECT_TRUE(same(back.cap_ripple_current, d.cap_ripple_current));
+  EXPECT_EQ(back.option_gain, 51);
+  EXPECT_EQ(back.switch_limit, 1.3);
+  EXPECT_TRUE(same(back.duty_cycle, d.duty_cycle));
+  EXPECT_TRUE(back.continuous);
+  EXPECT_EQ(back.diode_drop, 0.8);
+  EXPECT_EQ(back.reserved_1, 1.5);
+  EXPECT_EQ(back.reserved_2, -2.25);
+  EXPECT_EQ(back.reserved_3, 3e-9);
+  EXPECT_EQ(back.reserved_4, 4e12);
+  EXPECT_TRUE(back.reserved_flag);
+  EXPECT_EQ(back.cin, 0.0001);  // from the limit column
+  EXPECT_EQ(back.limit_list->size(), d.limit_list->size());
+  ASSERT_TRUE(back.regulator_entry);
+  EXPECT_EQ(back.regulator_entry->real()->value, 9);
+  EXPECT_EQ(back.regulator_entry->source_list.at(0).part_number, "QX4401T-ADJ");
+  // Saved again, the file is the same byte for byte.
+  record_writer again;
+  back.save_design(again);
+  EXPECT_EQ(again.contents(), out.contents());
+}
+
+TEST(BuckBoostFile, NewDesignWritesReservedValuesAsZeroAndFalse) {
+  ScriptedConsole c;
+  buckboost_design d;
+  d.output_option_index = option_5v;
+  record_writer out;
+  d.save_design(out);
+  const std::string& text = out.contents();
+  // Lines: keyword, Vinmin, Vinmax, diode, option, Tamax, Tamin, Vout, Ilmax, Vripple, L,
+  // reserved 1 (line 12), then no divider for "5.0": Cout, ESRmax, ESRmin, reserved 2 (line 16),
+  // reserved 3 (17), peak, ripple current, K, switch limit, reserved 4 (22), D, reserved flag (24).
+  std::vector<std::string> lines;
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::size_t end = text.find("\r\n", pos);
+    lines.push_back(text.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  ASSERT_GT(lines.size(), 26u);
+  EXPECT_EQ(lines[0], "BUCKBOOST");
+  EXPECT_EQ(lines[3], "schottky");
+  EXPECT_EQ(lines[4], "5.0");
+  for (int line : {12, 16, 17, 22})
+    EXPECT_EQ(lines[line - 1], " 0.0000000000E+00") << line;
+  EXPECT_EQ(lines[23], "FALSE");
+  EXPECT_EQ(lines[24], "FALSE");  // continuous, not yet decided
+  EXPECT_EQ(lines[26], "Vinmin");
+}
+
+TEST(BuckBoostLoop, ContinuousDesign) {
+  ScriptedConsole c;
+  buckboost_design d;
+  continuous_design(d);
+  d.check_stability();
+  // D' = 5.5 / 16.4; with Lc 100 uH the valley is 0.2336 <= 0.5: continuous.
+  EXPECT_TRUE(d.continuous);
+  EXPECT_EQ(d.load_resistance, 10);
+  // F = exp((D - 0.55) × 2.3026) = 0.6100486; Kl = 1.235 × 51 × F / (0.8 × D × (1 - D))
+  //   = 38.42336 / 0.1783165 = 215.48156
+  EXPECT_NEAR(d.ccm_factor, 0.6100486412, 1e-9);
+  EXPECT_NEAR(d.dc_gain, 215.4815642, 1e-6);
+  // ω0 = (1 - D) / sqrt(100u × 2200u) = 1417.0048; ωr = (1 - D)² × 10 / (100u × D) = 131718.40;
+  // ωz = 1 / (0.03 × 2200u) = 15151.515
+  EXPECT_NEAR(d.resonance, 1417.004761, 1e-5);
+  EXPECT_NEAR(d.rhp_zero, 131718.4035, 1e-3);
+  EXPECT_NEAR(d.esr_zero, 15151.51515, 1e-4);
+  EXPECT_EQ(d.amp_pole, 94247.7796077);
+  // G(1000) = 429.75746 + 1.13244j; G(10000) = -4.84584 - 2.08619j
+  complex_value g1 = d.loop_gain(1000);
+  EXPECT_NEAR(g1.re, 429.7574618, 1e-5);
+  EXPECT_NEAR(g1.im, 1.13243845, 1e-6);
+  complex_value g2 = d.loop_gain(10000);
+  EXPECT_NEAR(g2.re, -4.84584235, 1e-6);
+  EXPECT_NEAR(g2.im, -2.086190476, 1e-6);
+  // Crossover 31066.7 rad/s (bisected to 0.001 rad/s) = 4944.408 Hz, margin 32.570 degrees.
+  EXPECT_NEAR(d.crossover_frequency, 4944.407633, 0.001);
+  EXPECT_NEAR(d.phase_margin, 32.57037041, 1e-4);
+  EXPECT_NEAR(d.circuit_results->get_real("Crossover Freq"), d.crossover_frequency, 1e-9);
+}
+
+TEST(BuckBoostLoop, DiscontinuousDesign) {
+  ScriptedConsole c;
+  buckboost_design d;
+  discontinuous_design(d);
+  d.check_stability();
+  EXPECT_FALSE(d.continuous);  // 68 uH: valley 0.3435 > 0.1
+  EXPECT_EQ(d.load_resistance, 50);
+  // F2 = exp((D - 0.28) × 2.3026 × 3.75) = 0.5926723;
+  // Kl = 1.235 × 51 × sqrt(50) × 18.9 × F2 / (sqrt(2 × 100u × 52000) × 0.8 × 5.5) = 351.58410
+  EXPECT_NEAR(d.dcm_factor, 0.5926723075, 1e-9);
+  EXPECT_NEAR(d.dc_gain, 351.5841024, 1e-6);
+  // ωz2 = 1 / (0.04 × 1000u) = 25000; ωd = 2 / (50 × 1000u) = 40; the amplifier pole is lower.
+  EXPECT_NEAR(d.dcm_esr_zero, 25000, 1e-8);
+  EXPECT_NEAR(d.dcm_pole, 40, 1e-12);
+  EXPECT_EQ(d.amp_pole, 62831.8530718);
+  // G(1000) = 0.899934 - 14.032756j; G(10000) = 0.336172 - 1.457567j
+  complex_value g1 = d.loop_gain(1000);
+  EXPECT_NEAR(g1.re, 0.8999336426, 1e-7);
+  EXPECT_NEAR(g1.im, -14.03275611, 1e-7);
+  complex_value g2 = d.loop_gain(10000);
+  EXPECT_NEAR(g2.re, 0.3361717928, 1e-8);
+  EXPECT_NEAR(g2.im, -1.457567209, 1e-8);
+  EXPECT_NEAR(d.crossover_frequency, 2583.946168, 0.001);
+  EXPECT_NEAR(d.phase_margin, 108.6534962, 1e-4);
+}
+
+TEST(BuckBoostLoop, PartWithoutEsrRatingIsTakenAtTheLimit) {
+  ScriptedConsole c;
+  buckboost_design d;
+  discontinuous_design(d);
+  clear_catalogue_data(*d.component_values->find_component("Cout"));
+  d.check_stability();
+  // ωz2 = 1 / (53.18 m × 1000u) = 18802.584; G(1000) = 1.085122 - 14.028299j
+  EXPECT_NEAR(d.dcm_esr_zero, 18802.58438, 1e-4);
+  complex_value g1 = d.loop_gain(1000);
+  EXPECT_NEAR(g1.re, 1.085122295, 1e-7);
+  EXPECT_NEAR(g1.im, -14.02829877, 1e-7);
+}
+
+TEST(BuckBoostLoop, ChosenInductorAtTheEdgeCountsAsContinuous) {
+  ScriptedConsole c;
+  buckboost_design d;
+  continuous_design(d);
+  // With 100 uH chosen the valley is ((1 - D') × 10.9 × D' / 5.2) / 2; a load of exactly that is
+  // continuous, the next smaller load is not.
+  double duty = buckboost::duty_cycle(12, -5, 0.5);
+  d.ilmax = ((1 - duty) * buckboost::inductor_ripple(12, duty, 1e-4)) / 2;
+  d.check_stability();
+  EXPECT_TRUE(d.continuous);
+  d.ilmax = std::nextafter(d.ilmax, 0.0);
+  d.check_stability();
+  EXPECT_FALSE(d.continuous);
+}
+
+TEST(BuckBoostLoop, ALargerInductorTurnsADiscontinuousDesignContinuous) {
+  ScriptedConsole c;
+  buckboost_design d;
+  discontinuous_design(d);
+  // 470 uH: ΔI = 10.9 × D' / (470u × 52000) = 0.14957, valley 0.0497 <= 0.1.
+  d.component_values->set_real("L", 470e-6);
+  d.check_stability();
+  EXPECT_TRUE(d.continuous);
+  EXPECT_EQ(d.amp_pole, 94247.7796077);
+}
+
+TEST(BuckBoostLoop, ComponentsEditedToZeroGiveAMessageAndNoResults) {
+  // No output capacitor (a design file edited by hand): the resonance and the ESR zero go to
+  // infinity and the gain stays above 1 up to the switching frequency.
+  {
+    ScriptedConsole c("x");
+    buckboost_design d;
+    continuous_design(d);
+    d.component_values->set_real("Cout", 0);
+    d.check_stability();
+    EXPECT_EQ(d.circuit_results->size(), 0u);
+    EXPECT_EQ(c.row(1).substr(0, 47), "This supply has a unity gain > switching speed!");
+  }
+  // No inductor in discontinuous conduction: the gain is not a number.
+  {
+    ScriptedConsole c("x");
+    buckboost_design d;
+    discontinuous_design(d);
+    d.inductance = 0;
+    d.check_stability();
+    EXPECT_EQ(d.circuit_results->size(), 0u);
+    EXPECT_EQ(c.row(1).substr(0, 40), "Loop gain cannot be computed with these ");
+  }
+}
+
+struct thermal_case {
+  const char* keys;
+  bool continuous;
+  bool fast;
+  double junction;
+  const char* part;
+};
+
+TEST(BuckBoostThermal, JunctionTemperatureAndRegulatorPart) {
+  // Continuous, Schottky: Iavg = 0.5 / (1 - D) = 0.752294, ΔI = 5.5 × (1 - D) / 5.2 = 0.702978,
+  // Ipk 1.103783, Iv 0.400804; Psw = 17 × 0.002 × Ipk + 17 × 0.0008 × Iv = 42.980 mW;
+  // Pq = 17 × (0.007 × D + 0.007) = 158.909 mW. With θJA 60 (T, no heat sink) the iteration
+  // goes 25 -> 51.18 -> 52.14 -> 52.17 C and stops at 52.173 C.
+  // The same with the fast diode (Vd 0.8: ΔI 0.741322, b 0.0015): Psw = 47.912 mW; with θJA 35
+  // (K, no heat sink) 40.755 C.
+  // Discontinuous (D 0.2194176): Ipk = 10.9 × D / (52000 × 100u) = 0.459933, Iavg 0.229967, no
+  // switching loss, Pq = 145.111 mW: 36.197 C with θJA 60.
+  const thermal_case cases[] = {
+      {"t n", true, false, 52.17302663, "QX4401T-5.0"},
+      {"k n", true, true, 40.75532861, "QX3401K-5.0"},
+      {"t n", false, false, 36.19700265, "QX4401T-5.0"},
+  };
+  for (const auto& t : cases) {
+    ScriptedConsole c(t.keys);
+    buckboost_design d;
+    if (t.continuous) {
+      continuous_design(d);
+    } else {
+      discontinuous_design(d);
+    }
+    d.continuous = t.continuous;
+    d.fast_diode = t.fast;
+    if (t.fast) d.diode_drop = 0.8;
+    d.check_thermal();
+    EXPECT_NEAR(d.junction_temp, t.junction, 1e-6) << t.keys;
+    EXPECT_NEAR(d.circuit_results->get_real("Junction Temp"), t.junction, 1e-6);
+    ASSERT_TRUE(d.regulator_entry);
+    // After the thermal step U1 carries the output voltage as it is, negative.
+    ASSERT_NE(d.regulator_entry->real(), nullptr);
+    EXPECT_EQ(d.regulator_entry->real()->value, -5);
+    EXPECT_EQ(d.regulator_entry->source_list.at(0).part_number, t.part);
+    EXPECT_EQ(d.regulator_entry->source_list.at(0).maker, "QVX");
+  }
+}
+
+TEST(BuckBoostThermal, LossModel) {
+  // Continuous, Schottky, as above: 17 × 0.002 × 1.103783 + 17 × 0.0008 × 0.400804.
+  buckboost::loss_model losses =
+      buckboost::regulator_losses(12, -5, 0.5, 0.5, false, true, 1e-4, 5.5 / 16.4);
+  EXPECT_NEAR(losses.average_current, 0.752293578, 1e-9);
+  EXPECT_NEAR(losses.switching, 0.04297955424, 1e-11);
+  EXPECT_NEAR(losses.quiescent, 0.1589085366, 1e-10);
+  // At 0 C the switch resistance is held at 0.155 Ohm ((0 - 27) × 0.006 + 0.2 = 0.038).
+  double d = 5.5 / 16.4;
+  double i = 0.752293578;
+  double vsat0 = 0.776 + 27 * 0.00167;
+  EXPECT_NEAR(buckboost::regulator_dissipation(losses, 0),
+              i * i * 0.155 * d + i * vsat0 * d + 0.04297955424 + 0.1589085366, 1e-9);
+}
+
+}  // namespace
+}  // namespace qx
