@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "catalogue/catalogue_fixture.hpp"
+#include "schematic/layouts.hpp"
+#include "schematic/printout.hpp"
 #include "support/console_fixture.hpp"
 #include "topologies/boost/boost_equations.hpp"
 
@@ -465,6 +467,61 @@ TEST(BoostComponents, DividerFollowsAnEditedLeg) {
   d->after_component_edit();
   EXPECT_NEAR(r2->real()->value, 50000 / (24 / 1.235 - 1), 1e-9);
   EXPECT_TRUE(r2->source_list.empty());
+}
+
+// The printed schematic of a design is the boost layout drawn with the design's values.
+std::string printed_layout(double vinmin, double vinmax, double cin, double rc, double cc,
+                           double r1, double r2, double l, double cout, bool fast, double vout,
+                           double ilmax, std::string_view option, bool military) {
+  ScriptedConsole c;
+  schematic_bitmap bitmap;
+  schematic_canvas canvas(nullptr, bitmap);
+  boost_schematic(canvas, vinmin, vinmax, cin, rc, cc, r1, r2, l, cout, fast, vout, ilmax, option,
+                  military);
+  print_schematic(bitmap);
+  return c.printer().bytes();
+}
+
+TEST(BoostSchematic, DrawsTheBoostLayoutWithTheComponentValues) {
+  CatalogueDirectory dir;
+  write_catalogues(dir);
+  {
+    ScriptedConsole c;
+    requirements r;
+    r.vinmin = 10;
+    r.vinmax = 12;
+    r.vout = 24;
+    r.tamin = -45;
+    r.diode = 'F';
+    auto d = limits_for(r, c);
+    d->select_components();
+    const component_list& parts = *d->component_values;
+    // Every value differs from the others, so a swapped argument shows.
+    double cin = parts.get_real("Cin"), rc = parts.get_real("Rc"), cc = parts.get_real("Cc"),
+           r1 = parts.get_real("R1"), r2 = parts.get_real("R2"), l = parts.get_real("L"),
+           cout = parts.get_real("Cout");
+    EXPECT_DOUBLE_EQ(cin, 1e-7);
+    EXPECT_DOUBLE_EQ(r1, 40000);
+    EXPECT_DOUBLE_EQ(l, 470e-6);
+    d->print_schematic();
+    std::string drawn = c.printer().bytes();
+    EXPECT_EQ(drawn,
+              printed_layout(10, 12, cin, rc, cc, r1, r2, l, cout, true, 24, 0.5, "ADJ", true));
+    EXPECT_NE(drawn,
+              printed_layout(10, 12, cin, rc, cc, r2, r1, l, cout, true, 24, 0.5, "ADJ", true));
+    EXPECT_NE(drawn,
+              printed_layout(10, 12, cin, rc, cc, r1, r2, l, cout, true, 24, 0.5, "ADJ", false));
+  }
+  ScriptedConsole c;
+  auto d = limits_for({}, c);
+  d->select_components();
+  const component_list& parts = *d->component_values;
+  d->print_schematic();
+  // A fixed option draws no divider: R1 and R2 go in as 0.
+  EXPECT_EQ(
+      c.printer().bytes(),
+      printed_layout(5, 6, parts.get_real("Cin"), parts.get_real("Rc"), parts.get_real("Cc"), 0, 0,
+                     parts.get_real("L"), parts.get_real("Cout"), false, 12, 0.5, "12.0", false));
 }
 
 TEST(BoostStability, LoopFieldsFromTheChosenParts) {
