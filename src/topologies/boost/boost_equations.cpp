@@ -6,13 +6,13 @@
 namespace qx::boost {
 namespace {
 
-// The chip's internal ramp measured against the inductor's up-slope (V/H per volt of input):
+// The chip's internal ramp against the inductor's up-slope Vinmax / L, in V/H:
 // a = 494000 × L / Vinmax + 1.
 constexpr double slope_constant = 494000;
 // The current loop's switching pole: ωs = 104000 / (a × D') rad/s, twice the switching frequency
 // figure lowered by the slope ratio and the off fraction.
 constexpr double sampling_pole_constant = 104000;
-// The error amplifier's transconductance (A/V) and the switch-current sense gain (V/A).
+// Gains of the chip's error amplifier and of its switch-current sensing in the loop constant.
 constexpr double amplifier_gain = 0.005;
 constexpr double current_sense_gain = 0.08;
 

@@ -10,7 +10,7 @@ namespace qx::boost {
 
 inline constexpr double switch_drop = 1.1;                // V, switch saturation in the duty cycle
 inline constexpr double switch_current_limit = 3.1;       // A
-inline constexpr double standard_ripple_factor = 0.33;    // ΔI of the standard inductor / Iin
+inline constexpr double standard_ripple_factor = 0.33;    // ripple of the standard inductor
 inline constexpr double default_ripple_fraction = 0.01;   // Vripple left at 0: 1 % of Vout
 inline constexpr double lowest_ripple_fraction = 0.0049;  // least Vripple accepted, of Vout
 inline constexpr double compensation_resistor_ceiling = 3000;    // Ohm
@@ -19,8 +19,8 @@ inline constexpr double nominal_cin = 1e-07;                     // F, 0.1 uF at
 inline constexpr double subharmonic_constant = 220000;           // V/H, current-mode slope
 inline constexpr double burst_duty_threshold = 0.078;
 inline constexpr double minimum_on_time = 1.5e-06;  // s, shortest switch pulse
-// The inductor is sized at two thirds of Vout when the input can reach it: the input voltage at
-// which the inductor's volt-seconds per cycle are largest.
+// The inductor is sized at the input voltage that asks the most inductance: Vw² × (Vout − Vw)
+// is largest at two thirds of Vout, or at Vinmax when the input cannot reach that.
 inline constexpr double worst_input_fraction = 0.666666666667;
 
 // The input voltage the inductor is sized at: the smaller of Vinmax and two thirds of Vout.
