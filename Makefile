@@ -2,6 +2,8 @@
 PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 FUZZ_SECONDS ?= 60
+# FUZZ_RUNS=N runs each fuzz target N times instead of FUZZ_SECONDS seconds.
+FUZZ_RUNS ?=
 
 .PHONY: setup build run test asan bench fuzz format clean
 
@@ -30,7 +32,7 @@ fuzz:
 	@QX_SETUP_FUZZ=1 scripts/setup
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz
-	tests/fuzz/run_all $(FUZZ_SECONDS)
+	tests/fuzz/run_all $(if $(FUZZ_RUNS),--runs $(FUZZ_RUNS),$(FUZZ_SECONDS))
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')

@@ -1,0 +1,156 @@
+#include "fuzz_support.hpp"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "console/console.hpp"
+#include "console/notation.hpp"
+#include "framework/component.hpp"
+#include "framework/record_io.hpp"
+#include "platform/key_script.hpp"
+#include "platform/program_exit.hpp"
+
+namespace qx::fuzz {
+
+namespace {
+
+std::filesystem::path& workspace_path() {
+  static std::filesystem::path path;
+  return path;
+}
+
+}  // namespace
+
+const std::filesystem::path& workspace() {
+  static const std::filesystem::path dir = [] {
+    // A printer pipe or a closed screen must give a failed write, as in the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
+    std::filesystem::path path = base / ("qxfuzz-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(path);
+    std::filesystem::path data = std::filesystem::path(QX_SOURCE_DIR) / "data";
+    for (const auto& entry : std::filesystem::directory_iterator(data)) {
+      if (!entry.is_regular_file()) continue;
+      if (entry.path().extension() == ".cmp" || entry.path().filename() == "readme.doc")
+        std::filesystem::copy_file(entry.path(), path / entry.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    std::filesystem::current_path(path);
+    workspace_path() = path;
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(workspace_path(), ec);
+    });
+    return path;
+  }();
+  return dir;
+}
+
+void fail(std::string_view what, std::string_view detail) {
+  std::fprintf(stderr, "\n*** broken invariant: %.*s\n%.*s\n", static_cast<int>(what.size()),
+               what.data(), static_cast<int>(detail.size()), detail.data());
+  std::abort();
+}
+
+console_session::console_session()
+    : terminal_(std::make_unique<ScriptedTerminal>(std::vector<ScriptKey>{}, 25, 3)) {
+  workspace();
+  attach_console(*terminal_, printer_);
+  console().scheme = colour_colour_scheme();
+}
+
+console_session::~console_session() {
+  console().terminal = nullptr;
+  console().printer = nullptr;
+}
+
+bool console_session::run(const std::vector<int>& keys, const std::function<void()>& step) {
+  std::vector<ScriptKey> script;
+  for (int k : keys)
+    script.push_back(ScriptKey{k, false, 0});
+  // Keys left over from the step before are dropped.
+  terminal_ = std::make_unique<ScriptedTerminal>(std::move(script), 25, 3);
+  attach_console(*terminal_, printer_);
+  try {
+    step();
+  } catch (const program_exit&) {
+    return false;
+  }
+  return true;
+}
+
+void console_session::check_screen(std::string_view where) const {
+  // Row 1 may echo a typed name; the rows below it show only the program's own texts.
+  std::string screen = terminal_->screen().dump();
+  std::size_t below_row_1 = screen.find('\n');
+  if (screen.find("?.??", below_row_1) != std::string::npos)
+    fail(std::string("a number that is not finite is shown: ") + std::string(where), screen);
+}
+
+std::vector<int> repeat(int key, int count) {
+  return std::vector<int>(count, key);
+}
+
+std::vector<int> keys_of(std::string_view letters) {
+  std::vector<int> keys;
+  for (char c : letters)
+    if (c != ' ') keys.push_back(static_cast<unsigned char>(c));
+  return keys;
+}
+
+namespace {
+
+void check_entry(const param_entry& entry, std::string_view list, std::string_view where) {
+  if (const real_value* r = entry.real()) {
+    if (!std::isfinite(r->value))
+      fail(std::string(where) + ": a value that is not finite in " + std::string(list), entry.name);
+    std::string shown = engineering_text(r->value);
+    if (shown.size() != 8 && shown.size() != 9)
+      fail(std::string(where) + ": a number wider than its cell in " + std::string(list),
+           entry.name + " \"" + shown + "\"");
+  }
+  if (entry.name.size() > name_length || entry.description.size() > description_length)
+    fail(std::string(where) + ": a text longer than its record allows in " + std::string(list),
+         entry.name);
+}
+
+void check_component(const component_entry& c, std::string_view where) {
+  check_entry(c, "the component column", where);
+  for (const property_entry& p : c.property_list)
+    if (!std::isfinite(p.value))
+      fail(std::string(where) + ": a property that is not finite", c.name);
+}
+
+}  // namespace
+
+void check_design_values(const design& d, std::string_view where) {
+  for (const auto& e : d.input_list->entries())
+    check_entry(*e, "the input column", where);
+  for (const auto& e : d.limit_list->entries())
+    check_entry(*e, "the limit column", where);
+  for (std::size_t i = 0; i < d.component_values->size(); ++i)
+    check_component(d.component_values->component_at(i), where);
+  for (const auto& e : d.circuit_results->entries())
+    check_entry(*e, "the circuit results", where);
+  if (d.regulator_entry) check_component(*d.regulator_entry, where);
+}
+
+std::string saved_bytes(const design& d) {
+  record_writer out;
+  d.save_design(out);
+  return out.contents();
+}
+
+std::string put_file(std::string_view name, std::string_view bytes) {
+  std::filesystem::path path = workspace() / name;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return path.string();
+}
+
+}  // namespace qx::fuzz
