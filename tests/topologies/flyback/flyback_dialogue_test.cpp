@@ -354,7 +354,7 @@ TEST(FlybackNotes, BurstModeNoteAndTheModifyQuestion) {
 TEST(FlybackNotes, ShortCircuitRunawayNote) {
   TempDir dir;
   // 12 V from 5 to 15 V: N1 = 1.3, and (15 − 1) × 0.8 us = 11.2 us >= 0.7 / (1.3 × 52000)
-  // = 10.4 us. The minimum load of 1 W keeps the burst note away.
+  // = 10.4 us. The minimum load of 1.2 W keeps the burst note away.
   program_run run = run_headless(
       dir.path(),
       new_flyback(1, one_output({"5", "15", "25", "0"}, {"12", "0.2", "0.1", "S", ""})) +
