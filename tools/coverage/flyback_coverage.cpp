@@ -1,12 +1,16 @@
 // Runs a grid of one-, two- and three-output flyback requirements through the design, with the
 // continuous and the discontinuous transformer and, for a symmetric pair that the transformer
 // catalogue serves, with the standard transformer too; reports every part the shipped catalogues
-// could not supply. Requirements that the checks refuse (input checks, switch current, duty
-// cycle, switch voltage) drop out; the operating-mode notes are answered "no". Run it in the
-// directory that holds the catalogues (data/).
+// could not supply, with the rating no listed part reaches. Requirements that the checks refuse
+// (input checks, switch current, duty cycle, switch voltage) drop out; the operating-mode notes are
+// answered "no". Run it in the directory that holds the catalogues (data/).
 
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,9 +18,80 @@
 #include "coverage/coverage_harness.hpp"
 #include "topologies/flyback/flyback_design.hpp"
 
+using qx::at_least;
+using qx::at_most;
+using qx::catalogue_criterion;
 using qx::coverage::requirement;
 
 namespace {
+
+// What the last design asked of its output parts, kept when the harness releases it.
+struct part_limits {
+  int outputs = 0;
+  qx::flyback::per_output vout{};
+  qx::flyback::per_output cout_min{};
+  qx::flyback::per_output ripple_current{};
+  qx::flyback::per_output esr_max{};
+  qx::flyback::per_output diode_voltage{};
+  qx::flyback::per_output diode_current{};
+  std::array<bool, 3> fast{};
+};
+part_limits last_limits;
+
+class recorded_design : public qx::flyback_design {
+ public:
+  using flyback_design::flyback_design;
+  ~recorded_design() override {
+    last_limits.outputs = output_count;
+    for (int i = 0; i < output_count; ++i) {
+      last_limits.vout[i] = std::fabs(vout[i]);
+      last_limits.cout_min[i] = cout_min[i];
+      last_limits.ripple_current[i] = secondary_peak_current[i];
+      last_limits.esr_max[i] = esr_max[i];
+      last_limits.diode_voltage[i] =
+          qx::flyback::rectifier_voltage(vinmax, vout[i], turns_ratio[i]);
+      last_limits.diode_current[i] = 2 * ilmax[i];
+      last_limits.fast[i] = fast_diode[i];
+    }
+  }
+};
+
+bool any_fits(std::string_view file, std::vector<catalogue_criterion> criteria) {
+  return qx::scan_catalogue(file, criteria).chosen;
+}
+
+std::string number(double value, const char* unit) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.4g %s", value, unit);
+  return text;
+}
+
+// The first criterion, in the reader's order, that no listed part meets together with the ones
+// before it.
+std::string output_capacitor_shortfall(const part_limits& p, int i) {
+  if (!any_fits(qx::capacitor_catalogue, {at_least(p.vout[i]), at_least(p.cout_min[i])}))
+    return "no capacitor of " + number(p.cout_min[i] * 1e6, "uF") + " or more rated " +
+           number(p.vout[i], "V");
+  if (!any_fits(qx::capacitor_catalogue,
+                {at_least(p.vout[i]), at_least(p.cout_min[i]), at_least(p.ripple_current[i])}))
+    return "none of those carries " + number(p.ripple_current[i], "A");
+  if (!any_fits(qx::capacitor_catalogue,
+                {at_least(0), at_least(0), at_least(p.ripple_current[i]), at_most(p.esr_max[i])}))
+    return "no capacitor at all carries " + number(p.ripple_current[i], "A") + " with at most " +
+           number(p.esr_max[i] * 1e3, "mOhm");
+  return "every one of those has more ESR than " + number(p.esr_max[i] * 1e3, "mOhm");
+}
+
+std::string diode_shortfall(const part_limits& p, int i) {
+  return std::string("no ") + (p.fast[i] ? "fast-recovery" : "Schottky") + " diode rated " +
+         number(p.diode_voltage[i], "V") + " and " + number(p.diode_current[i], "A");
+}
+
+// "Cout2" -> 1; -1 for a name without an output number.
+int output_index(const std::string& component, std::string_view base) {
+  if (!component.starts_with(base) || component.size() != base.size() + 1) return -1;
+  return component.back() - '1';
+}
 
 struct output_set {
   std::vector<double> vouts;
@@ -30,6 +105,50 @@ std::string volts_text(const std::vector<double>& vouts) {
     text += part;
   }
   return text;
+}
+
+// Runs one grid of designs with `outputs` outputs; prints every fallback with the rating no listed
+// part reaches and a summary. Answers whether every accepted requirement got real parts.
+bool run_outputs_grid(int outputs, const std::vector<requirement>& grid) {
+  int designed = 0;
+  int short_of_parts = 0;
+  int unanswered = 0;
+  // Per component and shortfall: how many requirements, and the first of them.
+  std::map<std::string, std::pair<int, std::string>> shortfalls;
+  for (const auto& r : grid) {
+    qx::coverage::case_result result = qx::coverage::run_requirement(
+        [outputs] { return std::make_unique<recorded_design>(outputs); }, r);
+    if (result.result == qx::coverage::outcome::unanswered_question) {
+      ++unanswered;
+      std::cout << r.label << ": unanswered question: " << result.question << "\n";
+      continue;
+    }
+    if (result.result != qx::coverage::outcome::designed) continue;
+    ++designed;
+    if (!result.fallbacks.empty()) ++short_of_parts;
+    for (const auto& fallback : result.fallbacks) {
+      const std::string& c = fallback.component;
+      std::string why = output_index(c, "Cout") >= 0
+                            ? output_capacitor_shortfall(last_limits, output_index(c, "Cout"))
+                        : output_index(c, "Diode") >= 0
+                            ? diode_shortfall(last_limits, output_index(c, "Diode"))
+                            : std::string("no part fits");
+      std::cout << r.label << ": " << c << " from " << fallback.file
+                << " fell back to its limit values: " << why << "\n";
+      // Group by the kind of shortfall (the text up to its first number).
+      std::string kind = why.substr(0, why.find_first_of("0123456789"));
+      auto& entry = shortfalls[c + " (" + fallback.file + "): " + kind];
+      if (entry.first++ == 0) entry.second = r.label + ": " + why;
+    }
+  }
+  std::cout << "flyback, " << outputs << (outputs == 1 ? " output: " : " outputs: ") << grid.size()
+            << " requirements, " << designed << " accepted, " << short_of_parts
+            << " with parts missing from the catalogues";
+  if (unanswered > 0) std::cout << ", " << unanswered << " stopped at a question";
+  std::cout << "\n";
+  for (const auto& [kind, entry] : shortfalls)
+    std::cout << "  " << kind << "... " << entry.first << " (first: " << entry.second << ")\n";
+  return short_of_parts == 0 && unanswered == 0;
 }
 
 }  // namespace
@@ -95,13 +214,7 @@ int main() {
     }
   }
   int exit_code = 0;
-  for (int outputs = 1; outputs <= 3; ++outputs) {
-    std::string name =
-        "flyback, " + std::to_string(outputs) + (outputs == 1 ? " output" : " outputs");
-    if (qx::coverage::run_grid(
-            name, [outputs] { return std::make_unique<qx::flyback_design>(outputs); },
-            grids[outputs - 1]) != 0)
-      exit_code = 1;
-  }
+  for (int outputs = 1; outputs <= 3; ++outputs)
+    if (!run_outputs_grid(outputs, grids[outputs - 1])) exit_code = 1;
   return exit_code;
 }
