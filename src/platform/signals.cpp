@@ -10,7 +10,9 @@ namespace {
 
 volatile std::sig_atomic_t g_signal = 0;
 
-extern "C" void record_signal(int signal_number) { g_signal = signal_number; }
+extern "C" void record_signal(int signal_number) {
+  g_signal = signal_number;
+}
 
 }  // namespace
 
@@ -24,9 +26,14 @@ void install_termination_handlers() {
   sigaction(SIGHUP, &action, nullptr);
   // A printer pipe whose command has gone must give a failed write, not kill the program.
   std::signal(SIGPIPE, SIG_IGN);
+  // Likewise a design file or printer file that reaches the file-size limit of the session:
+  // the write fails and is reported, instead of the program being killed mid-dialogue.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
-int pending_termination_signal() { return g_signal; }
+int pending_termination_signal() {
+  return g_signal;
+}
 
 void throw_if_terminated() {
   if (g_signal != 0) throw program_exit(128 + g_signal, g_signal);

@@ -1,0 +1,137 @@
+// Recalling files that are not what a design file should be: a directory, an unreadable file, an
+// empty one, a real design file cut short after every one of its lines, and one whose CR LF line
+// ends were turned into LF. Never a crash: a recalled design, or the documented message and the
+// create/recall question again.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "design/design_file.hpp"
+#include "framework/record_io.hpp"
+#include "robustness_support.hpp"
+#include "shell/design_factory.hpp"
+#include "support/dialogue.hpp"
+
+namespace qx::test {
+namespace {
+
+// Recalls `name` in `dir` through the dialogue, then ends at the create/recall question.
+program_run recall_in_dialogue(const TempDir& dir, std::string_view name) {
+  std::string keys = std::string(past_titles) + "o ";
+  for (char c : name) {
+    keys += c;
+    keys += ' ';
+  }
+  return run_headless(dir.path(), keys + "<Enter> x <Esc> y");
+}
+
+void expect_refused(const program_run& run, const std::string& message) {
+  EXPECT_EQ(run.exit_code, 0) << describe(run);
+  EXPECT_EQ(messages(run), (std::vector<std::string>{message})) << describe(run);
+  EXPECT_EQ(prompt_count(run, "Create new or recall old design? (N/O)"), 2) << describe(run);
+}
+
+TEST(RecallFaults, ADirectory) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "adir");
+  expect_refused(recall_in_dialogue(dir, "adir"), "named file does not exist");
+}
+
+TEST(RecallFaults, AMissingFile) {
+  TempDir dir;
+  expect_refused(recall_in_dialogue(dir, "none.dsn"), "named file does not exist");
+}
+
+TEST(RecallFaults, AnUnreadableFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  TempDir dir;
+  write_file(dir / "locked.dsn", "BUCK\r\n");
+  std::filesystem::permissions(dir / "locked.dsn", std::filesystem::perms::none);
+  expect_refused(recall_in_dialogue(dir, "locked.dsn"), "named file does not exist");
+}
+
+TEST(RecallFaults, AnEmptyFile) {
+  TempDir dir;
+  write_file(dir / "empty.dsn", "");
+  expect_refused(recall_in_dialogue(dir, "empty.dsn"), "*ack!!! corrupted input file!");
+}
+
+class EveryTopology : public ::testing::TestWithParam<topology_case> {};
+
+std::vector<std::string> lines_with_ends(const std::string& file) {
+  std::vector<std::string> lines;
+  std::size_t pos = 0;
+  while (pos < file.size()) {
+    std::size_t end = file.find('\n', pos);
+    end = end == std::string::npos ? file.size() : end + 1;
+    lines.push_back(file.substr(pos, end - pos));
+    pos = end;
+  }
+  return lines;
+}
+
+// Reading past the end of a file gives zeros and empty texts: every cut recalls a design (the
+// keyword line is there) or is refused with the message, and a recalled one holds only finite
+// values, shows its columns, and is saved and recalled again to the same file.
+TEST_P(EveryTopology, TruncatedAtEveryLine) {
+  std::string file = saved_design_file(GetParam());
+  ASSERT_FALSE(file.empty());
+  auto lines = lines_with_ends(file);
+  ASSERT_GT(lines.size(), 20u);
+  std::string cut;
+  for (std::size_t kept = 0; kept < lines.size(); ++kept) {
+    SCOPED_TRACE("the first " + std::to_string(kept) + " lines");
+    bool malformed = false;
+    std::unique_ptr<design> recalled = recall_bytes(cut, &malformed);
+    EXPECT_FALSE(malformed);  // a cut never leaves half a number
+    if (kept == 0 || (GetParam().keyword == "FLYBACK" && kept == 1)) {
+      // Nothing but (part of) the keyword: an empty first line, or a flyback of 0 outputs.
+      EXPECT_EQ(recalled, nullptr);
+    }
+    if (recalled) {
+      EXPECT_TRUE(all_values_finite(*recalled));
+      run_step("x x x x", [&] {
+        recalled->input_list->show_list();
+        recalled->limit_list->show_list();
+        recalled->component_values->show_list();
+      });
+      std::string saved = saved_bytes(*recalled);
+      std::unique_ptr<design> again = recall_bytes(saved);
+      ASSERT_NE(again, nullptr);
+      EXPECT_EQ(saved_bytes(*again), saved);
+    }
+    cut += lines[kept];
+  }
+  // The whole file recalls to itself.
+  std::unique_ptr<design> whole = recall_bytes(file);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(saved_bytes(*whole), file);
+}
+
+TEST_P(EveryTopology, LineFeedsAloneRecallTheSameDesign) {
+  std::string file = saved_design_file(GetParam());
+  std::string lf;
+  for (std::size_t i = 0; i < file.size(); ++i)
+    if (!(file[i] == '\r' && i + 1 < file.size() && file[i + 1] == '\n')) lf += file[i];
+  ASSERT_LT(lf.size(), file.size());
+  std::unique_ptr<design> recalled = recall_bytes(lf);
+  ASSERT_NE(recalled, nullptr);
+  EXPECT_EQ(saved_bytes(*recalled), file);
+}
+
+TEST_P(EveryTopology, RecalledThroughTheDialogueAndSavedAgain) {
+  TempDir dir;
+  write_file(dir / "a.dsn", saved_design_file(GetParam()));
+  // Recall, change nothing, save as b.dsn, no schematic, no printouts.
+  program_run run = run_headless(dir.path(), std::string(past_titles) +
+                                                 "o a . d s n <Enter> y n n n n y b . d s n "
+                                                 "<Enter> <End> n n n");
+  EXPECT_EQ(run.exit_code, 0) << describe(run);
+  EXPECT_EQ(read_file(dir / "b.dsn"), read_file(dir / "a.dsn")) << describe(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, EveryTopology, ::testing::ValuesIn(topology_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace qx::test
