@@ -1,5 +1,6 @@
 #include "fuzz_support.hpp"
 
+#include <sanitizer/common_interface_defs.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -52,8 +53,11 @@ const std::filesystem::path& workspace() {
 }
 
 void fail(std::string_view what, std::string_view detail) {
-  std::fprintf(stderr, "\n*** broken invariant: %.*s\n%.*s\n", static_cast<int>(what.size()),
-               what.data(), static_cast<int>(detail.size()), detail.data());
+  std::string report = "broken invariant: " + std::string(what) + "\n" + std::string(detail);
+  std::fprintf(stderr, "\n*** %s\n", report.c_str());
+  // run_all closes the targets' stderr (the program's own notes would flood the logs); the
+  // sanitizers' report channel stays open.
+  __sanitizer_report_error_summary(report.c_str());
   std::abort();
 }
 
