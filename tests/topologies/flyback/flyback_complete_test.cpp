@@ -215,5 +215,25 @@ TEST_F(FlybackComplete, SchematicPictures) {
   EXPECT_EQ(run_.printer_bytes.size() - list.size(), 2u + 10u + 80u * (4u + 480u + 2u) + 10u);
 }
 
+TEST(FlybackRectifiers, ReverseVoltageAskedOfTheCatalogue) {
+  TempDir dir;
+  copy_fixture_catalogue(dir.path());
+  // +12 V and −12 V at 0.2 A from 10 to 20 V on a typed 300 uH with N1 = 1.5, so N2 = 1.5 too.
+  // Each diode must stand 1.2 × (12 + (20 + 7.5) × 1.5) = 63.9 V: beyond the 40 V Schottky
+  // parts of this catalogue, so the entries show what was asked. The runaway note is declined.
+  program_run run =
+      run_headless(dir.path(), std::string(past_titles) +
+                                   "n 2 2\n10<Enter>20<Enter>25<Enter>0<Enter>"
+                                   "12<Enter>.2<Enter>.1<Enter>S<Enter><Enter>"
+                                   "-12<Enter>.2<Enter>.1<Enter>S<Enter><Enter><End>\n"
+                                   "y 3 0 0 u <Enter> 1 . 5 <Enter> x n");
+  EXPECT_EQ(messages(run), (std::vector<std::string>{"Note: possible short circuit runaway"}))
+      << describe(run);
+  std::string screen = screen_at_prompt(run, "Change any component values?");
+  ASSERT_FALSE(screen.empty()) << describe(run);
+  EXPECT_EQ(screen_column(screen, 7, 8, 55, 79),
+            (std::vector<std::string>{"Cout2 =  330.00 uF", "Diode2 =   63.90 V"}));
+}
+
 }  // namespace
 }  // namespace qx::test
