@@ -84,15 +84,19 @@ TEST(SaveFaults, FileSystemFullDuringTheWrite) {
 }
 
 TEST(SaveFaults, ReadOnlyDirectory) {
-  if (::geteuid() == 0) GTEST_SKIP() << "a read-only directory does not stop root";
   TempDir dir;
   copy_data_files(dir.path());
   std::filesystem::create_directory(dir / "ro");
   write_file(dir / "ro/keep.dsn", kOldFile);
-  std::filesystem::permissions(
-      dir / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  program_run run = run_headless(dir.path(), save_as("ro/keep.dsn", true));
-  std::filesystem::permissions(dir / "ro", std::filesystem::perms::owner_all);
+  using std::filesystem::perms;
+  std::filesystem::permissions(dir.path(), perms::all);
+  std::filesystem::permissions(dir / "ro", perms::owner_read | perms::owner_exec |
+                                               perms::group_read | perms::group_exec |
+                                               perms::others_read | perms::others_exec);
+  // Root is not stopped by a read-only directory: the program runs as nobody then.
+  program_run run = run_headless_limited(dir.path(), save_as("ro/keep.dsn", true),
+                                         no_file_size_limit, "/dev/null", true);
+  std::filesystem::permissions(dir / "ro", perms::owner_all);
   expect_failed_save(run, "Error opening file \"ro/keep.dsn\"");
   EXPECT_EQ(read_file(dir / "ro/keep.dsn"), kOldFile);
   expect_no_leftovers(dir / "ro");

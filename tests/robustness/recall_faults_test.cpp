@@ -43,11 +43,16 @@ TEST(RecallFaults, AMissingFile) {
 }
 
 TEST(RecallFaults, AnUnreadableFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   TempDir dir;
+  copy_data_files(dir.path());
   write_file(dir / "locked.dsn", "BUCK\r\n");
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
   std::filesystem::permissions(dir / "locked.dsn", std::filesystem::perms::none);
-  expect_refused(recall_in_dialogue(dir, "locked.dsn"), "named file does not exist");
+  // Root reads every file: the program runs as nobody then.
+  program_run run =
+      run_headless_limited(dir.path(), std::string(past_titles) + "o locked.dsn <Enter> x <Esc> y",
+                           no_file_size_limit, "/dev/null", true);
+  expect_refused(run, "named file does not exist");
 }
 
 TEST(RecallFaults, AnEmptyFile) {

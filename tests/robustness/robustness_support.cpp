@@ -1,7 +1,9 @@
 #include "robustness_support.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,22 +93,35 @@ step_run run_step(std::string_view keys, const std::function<void()>& step, Prin
 }
 
 program_run run_headless_limited(const std::filesystem::path& dir, std::string_view keys,
-                                 std::size_t file_size_limit, const std::string& printer) {
+                                 std::size_t file_size_limit, const std::string& printer,
+                                 bool unprivileged) {
   if (!std::filesystem::exists(dir / "cap.cmp")) copy_data_files(dir);
   TempDir scratch;
   write_file(scratch / "keys.txt", keys);
+  std::filesystem::permissions(scratch.path(), std::filesystem::perms::all);
   program_run run;
   int log_pipe[2];
   if (::pipe(log_pipe) != 0) {
     ADD_FAILURE() << "no pipe";
     return run;
   }
+  if (unprivileged) ::fchmod(log_pipe[1], 0666);
   std::fflush(nullptr);
   pid_t child = ::fork();
   if (child == 0) {
     ::close(log_pipe[0]);
-    rlimit limit{file_size_limit, file_size_limit};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+    if (file_size_limit != no_file_size_limit) {
+      rlimit limit{file_size_limit, file_size_limit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    constexpr uid_t nobody = 65534;
+    if (unprivileged && ::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+      ::_exit(101);
+    // A process that changed its user may open its own /dev/fd entries only when it says so, and
+    // the pipe only when the pipe lets it.
+    if (unprivileged) {
+      ::prctl(PR_SET_DUMPABLE, 1);
+    }
     std::string log = "/dev/fd/" + std::to_string(log_pipe[1]);
     std::vector<std::string> args = {
         "qxdesign",     "-C", dir.string(), "--keys", (scratch / "keys.txt").string(),

@@ -46,10 +46,14 @@ step_run run_step(std::string_view keys, const std::function<void()>& step,
 
 // Runs the whole program headless in a child process whose files may grow to `file_size_limit`
 // bytes at most (the file-size limit of the session), as if the file system filled up there. The
-// screen log comes back through a pipe, which has no such limit; the printer is `printer`.
+// screen log comes back through a pipe, which has no such limit; the printer is `printer`. With
+// `unprivileged` a run as root drops to the user nobody first, so that file permissions stop it
+// as they stop an engineer (`dir` must then be open to everyone).
 program_run run_headless_limited(const std::filesystem::path& dir, std::string_view keys,
                                  std::size_t file_size_limit,
-                                 const std::string& printer = "/dev/null");
+                                 const std::string& printer = "/dev/null",
+                                 bool unprivileged = false);
+inline constexpr std::size_t no_file_size_limit = static_cast<std::size_t>(-1);
 
 // The design in `bytes`, recalled in-process (null when the recall refused it). A malformed
 // number sets `malformed` when it is given and throws design_file_error otherwise.
