@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ struct topology_case {
   std::string keyword;    // the design file's first line
   std::string file_name;  // the file the script saves first
 };
+// How a test list names a case.
+inline void PrintTo(const topology_case& c, std::ostream* out) {
+  *out << c.name;
+}
 // The topologies this build has, each with a dialogue that saves a design.
 std::vector<topology_case> topology_cases();
 // The key script tests/fuzz/seeds/<name>.keys.
