@@ -52,9 +52,12 @@ std::string write_file_safely(const std::string& path, std::string_view bytes) {
   bool exists = ::stat(path.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode)) return opening_error;
   if (exists && !S_ISREG(existing.st_mode)) {
-    // A device or pipe is written in place: it cannot be replaced, and must not be.
-    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    // A device or pipe is written in place: it cannot be replaced, and must not be. A named pipe
+    // that nobody reads would keep the open waiting for ever: it is refused at once instead, and
+    // the writes then wait as usual.
+    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return opening_error;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     bool ok = write_all(fd, bytes);
     ok = ::close(fd) == 0 && ok;
     return ok ? std::string() : writing_error;

@@ -3,6 +3,7 @@
 // question and the write. Each shows its message, the save question comes back, and the file
 // that was there before is unchanged byte for byte.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 #include "design/design_file.hpp"
 #include "platform/program_exit.hpp"
@@ -81,6 +83,33 @@ TEST(SaveFaults, FileSystemFullDuringTheWrite) {
   expect_failed_save(run, "Error writing file \"keep.dsn\"");
   EXPECT_EQ(read_file(dir / "keep.dsn"), kOldFile);
   expect_no_leftovers(dir.path());
+}
+
+// A named pipe that nobody reads: opening it to write would wait for a reader for ever.
+TEST(SaveFaults, NamedPipeWithoutAReader) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe.dsn").c_str(), 0666), 0);
+  program_run run = run_headless_limited(dir.path(), save_as("pipe.dsn", true), no_file_size_limit);
+  expect_failed_save(run, "Error opening file \"pipe.dsn\"");
+}
+
+// One that is read gets the design, as a device does.
+TEST(SaveFaults, NamedPipeWithAReader) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe.dsn").c_str(), 0666), 0);
+  std::string received;
+  std::thread reader([&] { received = read_file(dir / "pipe.dsn"); });
+  // Saved, then no schematic, no printouts.
+  std::string keys = save_as("pipe.dsn", true);
+  keys.replace(keys.size() - kAfterFailedSave.size(), kAfterFailedSave.size(), " <End> n n n");
+  program_run run = run_headless_limited(dir.path(), keys, no_file_size_limit);
+  // Should the program not have opened the pipe, the reader is let go rather than left waiting.
+  int release = ::open((dir / "pipe.dsn").c_str(), O_WRONLY | O_NONBLOCK);
+  if (release >= 0) ::close(release);
+  reader.join();
+  EXPECT_EQ(run.exit_code, 0) << describe(run);
+  EXPECT_EQ(messages(run), std::vector<std::string>{}) << describe(run);
+  EXPECT_EQ(received.substr(0, 6), "BUCK\r\n");
 }
 
 TEST(SaveFaults, ReadOnlyDirectory) {

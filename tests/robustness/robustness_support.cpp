@@ -110,6 +110,8 @@ program_run run_headless_limited(const std::filesystem::path& dir, std::string_v
   pid_t child = ::fork();
   if (child == 0) {
     ::close(log_pipe[0]);
+    // A run that hangs is ended by the alarm and reported as killed.
+    ::alarm(60);
     if (file_size_limit != no_file_size_limit) {
       rlimit limit{file_size_limit, file_size_limit};
       ::setrlimit(RLIMIT_FSIZE, &limit);
