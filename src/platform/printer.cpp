@@ -23,8 +23,13 @@ bool write_all(int fd, std::string_view bytes) {
 
 class FilePrinter : public Printer {
  public:
+  // A named pipe that nobody reads would keep the open waiting for ever, before the first
+  // screen: it is opened without waiting (and then fails, so the printer is not ready), and the
+  // writes wait as usual.
   explicit FilePrinter(const std::string& path)
-      : fd_(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666)) {}
+      : fd_(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666)) {
+    if (fd_ >= 0) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  }
   ~FilePrinter() override {
     if (fd_ >= 0) ::close(fd_);
   }

@@ -3,6 +3,7 @@
 // that printout with "Printing stopped: the printer cannot be written to".
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -56,6 +57,17 @@ TEST(PrinterFaults, FileFillsUpDuringTheSchematic) {
   EXPECT_EQ(run.exit_code, 0) << describe(run);
   EXPECT_EQ(messages(run), (std::vector<std::string>{kStopped, kReady})) << describe(run);
   EXPECT_EQ(std::filesystem::file_size(dir / "printer.prn"), 8192u);
+}
+
+// A named pipe as the printer with nobody reading it: the program must not wait at start-up for
+// a reader that never comes; the printer is simply not ready.
+TEST(PrinterFaults, NamedPipeWithoutAReader) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "lp").c_str(), 0666), 0);
+  program_run run =
+      run_headless_limited(dir.path(), kBothPrintouts, no_file_size_limit, (dir / "lp").string());
+  EXPECT_EQ(run.exit_code, 0) << describe(run);
+  EXPECT_EQ(count(messages(run), kReady), 2) << describe(run);
 }
 
 class PipePrinter : public ::testing::Test {
