@@ -4,12 +4,14 @@
 #define NCURSES_WIDECHAR 1
 #endif
 #include <curses.h>
+#include <langinfo.h>
 #include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
 #include <cwchar>
 #include <map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,6 +33,7 @@ struct CursesTerminal::Impl {
   bool shown_valid = false;
   std::optional<int> pending_key;
   bool raw_output = false;
+  bool unicode = true;  // the locale's character set is UTF-8
 
   // Curses colour number of a palette colour (0 black, 1 blue, 2 green, 3 cyan, 4 red,
   // 5 magenta, 6 brown, 7 light grey, 8 to 15 their bright forms).
@@ -69,6 +72,40 @@ struct CursesTerminal::Impl {
 };
 
 namespace {
+
+// The glyphs of code page 437 that have a line-drawing or plain form in every terminal.
+chtype line_drawing_fallback(std::uint8_t code) {
+  switch (code) {
+    case 201:
+    case 218:
+      return ACS_ULCORNER;
+    case 187:
+    case 191:
+      return ACS_URCORNER;
+    case 200:
+    case 192:
+      return ACS_LLCORNER;
+    case 188:
+    case 217:
+      return ACS_LRCORNER;
+    case 205:
+    case 196:
+      return ACS_HLINE;
+    case 186:
+    case 179:
+      return ACS_VLINE;
+    case 219:
+    case 220:
+    case 223:
+      return ACS_BLOCK;
+    case 176:
+    case 177:
+    case 178:
+      return ACS_CKBOARD;
+    default:
+      return '?';
+  }
+}
 
 int translate_key(int status, wint_t ch) {
   if (status == KEY_CODE_YES) {
@@ -125,6 +162,7 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(bool monochrome, std::strin
     return nullptr;
   }
   impl->active = true;
+  impl->unicode = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
   set_escdelay(25);  // a lone ESC is seen at once
   // Home and End as several terminals (tmux, the Linux console, rxvt) send them, whatever the
   // terminal description says; otherwise they would arrive as ESC and a stray letter.
@@ -179,6 +217,11 @@ void CursesTerminal::present() {
       if (impl_->shown_valid && shown == cell) continue;
       shown = cell;
       auto [pair, attrs] = impl_->style(cell.fg, cell.bg);
+      if (!impl_->unicode && (cell.ch >= 0x80 || cell.ch < 0x20)) {
+        // A terminal that does not take UTF-8 draws the frames with its line-drawing set.
+        mvaddch(y - 1, x - 1, line_drawing_fallback(cell.ch) | attrs | COLOR_PAIR(pair));
+        continue;
+      }
       wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.ch)), 0};
       cchar_t cc;
       setcchar(&cc, text, attrs, pair, nullptr);
