@@ -1,6 +1,5 @@
 #include "fuzz_support.hpp"
 
-#include <sanitizer/common_interface_defs.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -55,9 +54,14 @@ const std::filesystem::path& workspace() {
 void fail(std::string_view what, std::string_view detail) {
   std::string report = "broken invariant: " + std::string(what) + "\n" + std::string(detail);
   std::fprintf(stderr, "\n*** %s\n", report.c_str());
-  // run_all closes the targets' stderr (the program's own notes would flood the logs); the
-  // sanitizers' report channel stays open.
-  __sanitizer_report_error_summary(report.c_str());
+  // run_all closes the targets' stderr (the program's own notes would flood the logs) and names
+  // a file for the report instead.
+  if (const char* file = std::getenv("QX_FUZZ_REPORT"); file != nullptr && *file != 0) {
+    if (std::FILE* out = std::fopen(file, "wb")) {
+      std::fputs(report.c_str(), out);
+      std::fclose(out);
+    }
+  }
   std::abort();
 }
 
