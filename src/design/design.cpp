@@ -1,5 +1,7 @@
 #include "design/design.hpp"
 
+#include "design/chip_constants.hpp"
+
 #include "console/console.hpp"
 #include "platform/program_exit.hpp"
 #include "platform/terminal.hpp"
@@ -164,6 +166,24 @@ void design::print_part_list_titled(std::string_view title) const {
   print_line(title);
   print_line();
   print_part_list_body(*input_list, *circuit_results, *component_values, regulator_entry.get());
+}
+
+void design::reconcile_feedback_divider(double regulated_voltage) {
+  if (output_option_index != option_adj) return;
+  component_entry* high = component_values->find_component("R1");
+  component_entry* low = component_values->find_component("R2");
+  if (high == nullptr || low == nullptr || high->real() == nullptr || low->real() == nullptr)
+    return;
+  double g = regulated_voltage / reference_voltage - 1;
+  if (low->changed) {
+    high->real()->value = g * low->real()->value;
+    high->changed = true;
+    clear_catalogue_data(*high);
+  } else if (high->changed && g > 0) {
+    low->real()->value = high->real()->value / g;
+    low->changed = true;
+    clear_catalogue_data(*low);
+  }
 }
 
 void design::make_regulator_entry(double output_voltage, std::string_view part_prefix) {

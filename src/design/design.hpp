@@ -86,6 +86,11 @@ class design {
   virtual void draw_schematic(schematic_canvas& canvas) const = 0;
   // The converter's title line, then the common part list.
   void print_part_list_titled(std::string_view title) const;
+  // After a component edit of an adjustable design: the divider keeps the regulated output at
+  // `regulated_voltage`. R1 = G × R2 with G = regulated / 1.235 - 1; an edited R2 wins and sets
+  // R1, otherwise an edited R1 sets R2 (unless G is 0, when R1 is a short and cannot). The part
+  // recomputed loses its catalogue data.
+  void reconcile_feedback_divider(double regulated_voltage);
   // The regulator entry U1: the output voltage and the part number of the QVX source.
   void make_regulator_entry(double output_voltage, std::string_view part_prefix);
 

@@ -158,23 +158,8 @@ void buckboost_design::select_components() {
 }
 
 void buckboost_design::after_component_edit() {
-  if (output_option_index != option_adj) return;
-  component_entry* high = component_values->find_component("R1");
-  component_entry* low = component_values->find_component("R2");
-  if (high == nullptr || low == nullptr || high->real() == nullptr || low->real() == nullptr)
-    return;
-  // The divider must keep the output at Vout: R1 = G × R2. At Vout = -1.235 V G is 0 (R1 is a
-  // short) and R1 cannot set R2.
-  double g = buckboost::divider_ratio(vout);
-  if (low->changed) {
-    high->real()->value = g * low->real()->value;
-    high->changed = true;
-    clear_catalogue_data(*high);
-  } else if (high->changed && g > 0) {
-    low->real()->value = high->real()->value / g;
-    low->changed = true;
-    clear_catalogue_data(*low);
-  }
+  // The divider senses the output's magnitude.
+  reconcile_feedback_divider(-vout);
 }
 
 void buckboost_design::draw_schematic(schematic_canvas& canvas) const {

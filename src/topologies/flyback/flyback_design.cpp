@@ -393,22 +393,8 @@ void flyback_design::select_components() {
 }
 
 void flyback_design::after_component_edit() {
-  if (output_option_index != option_adj) return;
-  component_entry* high = component_values->find_component("R1");
-  component_entry* low = component_values->find_component("R2");
-  if (high == nullptr || low == nullptr || high->real() == nullptr || low->real() == nullptr)
-    return;
-  // The divider must keep output 1 at Vout1: R1 = G × R2.
-  double g = vout[0] / reference_voltage - 1;
-  if (low->changed) {
-    high->real()->value = g * low->real()->value;
-    high->changed = true;
-    clear_catalogue_data(*high);
-  } else if (high->changed && g > 0) {
-    low->real()->value = high->real()->value / g;
-    low->changed = true;
-    clear_catalogue_data(*low);
-  }
+  // The chip regulates output 1.
+  reconcile_feedback_divider(vout[0]);
 }
 
 void flyback_design::draw_schematic(schematic_canvas& canvas) const {
