@@ -168,6 +168,13 @@ void design::print_part_list_titled(std::string_view title) const {
   print_part_list_body(*input_list, *circuit_results, *component_values, regulator_entry.get());
 }
 
+void design::add_divider_limits(double high_leg, double low_leg) {
+  limit_list->add_entry("R2", new_real_value(low_leg, "Ohm", appfunction::af_pos),
+                        "Nominal resistor value for low leg of feedback resistive divider");
+  limit_list->add_entry("R1", new_real_value(high_leg, "Ohm", appfunction::af_false),
+                        "Nominal resistor value for high leg of feedback resistive divider");
+}
+
 void design::reconcile_feedback_divider(double regulated_voltage) {
   if (output_option_index != option_adj) return;
   component_entry* high = component_values->find_component("R1");

@@ -86,6 +86,8 @@ class design {
   virtual void draw_schematic(schematic_canvas& canvas) const = 0;
   // The converter's title line, then the common part list.
   void print_part_list_titled(std::string_view title) const;
+  // The limit entries of an adjustable output's feedback divider, low leg first.
+  void add_divider_limits(double high_leg, double low_leg);
   // After a component edit of an adjustable design: the divider keeps the regulated output at
   // `regulated_voltage`. R1 = G × R2 with G = regulated / 1.235 - 1; an edited R2 wins and sets
   // R1, otherwise an edited R1 sets R2 (unless G is 0, when R1 is a short and cannot). The part

@@ -151,11 +151,8 @@ void boost_design::compute_limits() {
       boost::first_limits(vinmin, vinmax, vout, ilmax, inductance, vripple, cap_ripple_current);
   if (output_option_index == option_adj) {
     r2 = divider_low_leg;
-    limit_list->add_entry("R2", new_real_value(r2, "Ohm", appfunction::af_pos),
-                          "Nominal resistor value for low leg of feedback resistive divider");
     r1 = boost::divider_high_leg(vout, r2);
-    limit_list->add_entry("R1", new_real_value(r1, "Ohm", appfunction::af_false),
-                          "Nominal resistor value for high leg of feedback resistive divider");
+    add_divider_limits(r1, r2);
   }
   boost::apply_esr_bound(limits, vinmin, vinmax, vout, ilmax, inductance);
   esr_max = limits.esr_max;

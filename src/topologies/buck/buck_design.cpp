@@ -163,11 +163,8 @@ void buck_design::compute_limits() {
 
   if (output_option_index == option_adj) {
     r2 = divider_low_leg;
-    limit_list->add_entry("R2", new_real_value(r2, "Ohm", appfunction::af_pos),
-                          "Nominal resistor value for low leg of feedback resistive divider");
     r1 = buck::divider_high_leg(vout, r2);
-    limit_list->add_entry("R1", new_real_value(r1, "Ohm", appfunction::af_false),
-                          "Nominal resistor value for high leg of feedback resistive divider");
+    add_divider_limits(r1, r2);
   }
   cin = buck::nominal_cin;
   limit_list->add_entry("Cin", new_real_value(cin, "F", appfunction::af_pos),
