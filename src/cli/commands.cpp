@@ -10,10 +10,12 @@
 #include "cli/design_outcome.hpp"
 #include "cli/pdf_report.hpp"
 #include "cli/sweep.hpp"
-#include "design/design_file.hpp"
 #include "platform/framebuffer.hpp"
 #include "platform/graphics.hpp"
 #include "platform/program_exit.hpp"
+#include "platform/safe_file.hpp"
+#include "plots/bode_plot.hpp"
+#include "plots/waveform_plot.hpp"
 #include "report/plot_data.hpp"
 #include "simulation/netlist.hpp"
 

@@ -5,11 +5,14 @@
 
 #include "report/converter_reports.hpp"
 #include "report/report_json.hpp"
-#include "schematic/converter_schematics.hpp"
 #include "topologies/boost/boost_file.hpp"
+#include "topologies/boost/boost_schematic.hpp"
 #include "topologies/buck/buck_file.hpp"
+#include "topologies/buck/buck_schematic.hpp"
 #include "topologies/buckboost/buckboost_file.hpp"
+#include "topologies/buckboost/buckboost_schematic.hpp"
 #include "topologies/flyback/flyback_file.hpp"
+#include "topologies/flyback/flyback_schematic.hpp"
 
 namespace qx::cli {
 namespace {

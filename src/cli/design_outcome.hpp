@@ -11,7 +11,6 @@
 #include "catalogue/catalogue.hpp"
 #include "cli/requests.hpp"
 #include "model/record_io.hpp"
-#include "plots/bode_plot.hpp"
 #include "report/design_report.hpp"
 #include "rules/design_steps.hpp"
 #include "schematic/canvas.hpp"

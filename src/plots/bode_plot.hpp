@@ -5,26 +5,10 @@
 #include <vector>
 
 #include "platform/graphics.hpp"
+#include "plots/bode_data.hpp"
 #include "plots/plot_drawing.hpp"
 
 namespace qx {
-
-// One frequency of the loop gain: its magnitude in dB and its phase in degrees.
-struct bode_point {
-  double frequency_hz = 0;
-  double magnitude_db = 0;
-  double phase_deg = 0;
-};
-
-// The loop gain as the stability check sees it, with the crossover (where the magnitude crosses
-// 0 dB) and the phase margin (the phase at the crossover + 180 degrees) that it found; either is
-// empty when there is none.
-struct bode_data {
-  std::string title;
-  std::vector<bode_point> points;
-  std::optional<double> crossover_hz;
-  std::optional<double> phase_margin_deg;
-};
 
 // Where the plot puts things on a screen of a given size: the frequency axis (logarithmic) shared
 // by the magnitude panel above and the phase panel below, and the scales of both.

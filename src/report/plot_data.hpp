@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "plots/bode_plot.hpp"
-#include "plots/waveform_plot.hpp"
+#include "plots/bode_data.hpp"
+#include "plots/waveform_data.hpp"
 #include "report/design_report.hpp"
 
 namespace qx {

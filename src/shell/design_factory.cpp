@@ -1,23 +1,23 @@
 #include "shell/design_factory.hpp"
 
-#include "topologies/boost/boost_design.hpp"
-#include "topologies/buck/buck_design.hpp"
-#include "topologies/buckboost/buckboost_design.hpp"
-#include "topologies/flyback/flyback_design.hpp"
+#include "topologies/boost/boost_dialogue.hpp"
+#include "topologies/buck/buck_dialogue.hpp"
+#include "topologies/buckboost/buckboost_dialogue.hpp"
+#include "topologies/flyback/flyback_dialogue.hpp"
 
 namespace qx {
 
 std::unique_ptr<design> make_design(char topology, int outputs) {
   switch (topology) {
     case '1':
-      return std::make_unique<boost_design>();
+      return std::make_unique<boost_dialogue>();
     case '2':
       if (outputs < 1 || outputs > 3) return nullptr;
-      return std::make_unique<flyback_design>(outputs);
+      return std::make_unique<flyback_dialogue>(outputs);
     case '3':
-      return std::make_unique<buck_design>();
+      return std::make_unique<buck_dialogue>();
     case '4':
-      return std::make_unique<buckboost_design>();
+      return std::make_unique<buckboost_dialogue>();
     default:
       return nullptr;
   }

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "design/design.hpp"
+#include "dialogue/design.hpp"
 
 namespace qx {
 

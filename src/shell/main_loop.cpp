@@ -5,9 +5,9 @@
 
 #include "catalogue/catalogue.hpp"
 #include "console/console.hpp"
-#include "design/design.hpp"
-#include "design/design_file.hpp"
-#include "design/review_screen.hpp"
+#include "dialogue/design.hpp"
+#include "dialogue/design_file.hpp"
+#include "dialogue/review_screen.hpp"
 #include "platform/data_folder.hpp"
 #include "platform/program_exit.hpp"
 #include "platform/terminal.hpp"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "catalogue/catalogue.hpp"
-#include "design/design.hpp"
+#include "dialogue/design.hpp"
 
 namespace qx {
 

@@ -6,7 +6,7 @@
 
 #include "catalogue/catalogue.hpp"
 #include "catalogue_fixture.hpp"
-#include "framework/component.hpp"
+#include "console/cells/component.hpp"
 #include "rules/common_records.hpp"
 
 namespace qx {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "console/cells/value.hpp"
 #include "console/console.hpp"
-#include "framework/value.hpp"
 #include "platform/program_exit.hpp"
 #include "support/console_fixture.hpp"
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "design/design_file.hpp"
+#include "dialogue/design_file.hpp"
 #include "fuzz_support.hpp"
 #include "model/record_io.hpp"
 #include "shell/design_factory.hpp"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "design/design_file.hpp"
+#include "dialogue/design_file.hpp"
 #include "fuzz_support.hpp"
 #include "model/record_io.hpp"
 #include "shell/app.hpp"

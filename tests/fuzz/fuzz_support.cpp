@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "console/cells/component.hpp"
 #include "console/console.hpp"
-#include "framework/component.hpp"
 #include "model/notation.hpp"
 #include "model/record_io.hpp"
 #include "platform/key_script.hpp"

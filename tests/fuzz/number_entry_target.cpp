@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <string>
 
+#include "console/cells/value.hpp"
+#include "console/cells/value_checks.hpp"
 #include "console/console.hpp"
-#include "framework/appfunction.hpp"
-#include "framework/value.hpp"
 #include "fuzz_support.hpp"
 #include "platform/keys.hpp"
 

@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
+#include "dialogue/schematic_display.hpp"
 #include "platform/framebuffer.hpp"
 #include "platform/graphics.hpp"
 #include "platform/png_image.hpp"
 #include "plots/bode_plot.hpp"
 #include "plots/waveform_plot.hpp"
-#include "schematic/display.hpp"
 #include "schematic/layouts.hpp"
 #include "support/console_fixture.hpp"
 

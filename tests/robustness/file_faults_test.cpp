@@ -15,7 +15,7 @@
 #include <functional>
 #include <thread>
 
-#include "design/design_file.hpp"
+#include "dialogue/design_file.hpp"
 #include "platform/program_exit.hpp"
 #include "robustness_support.hpp"
 #include "shell/app.hpp"

@@ -9,7 +9,7 @@
 #include <map>
 #include <set>
 
-#include "framework/component.hpp"
+#include "console/cells/component.hpp"
 #include "robustness_support.hpp"
 #include "support/dialogue.hpp"
 

@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "console/console.hpp"
+#include "dialogue/printouts.hpp"
 #include "robustness_support.hpp"
 #include "schematic/canvas.hpp"
-#include "schematic/printout.hpp"
 #include "support/dialogue.hpp"
 
 namespace qx::test {

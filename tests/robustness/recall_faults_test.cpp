@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "design/design_file.hpp"
+#include "dialogue/design_file.hpp"
 #include "model/record_io.hpp"
 #include "robustness_support.hpp"
 #include "shell/design_factory.hpp"

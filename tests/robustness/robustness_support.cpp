@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "design/design_file.hpp"
+#include "dialogue/design_file.hpp"
 #include "model/record_io.hpp"
 #include "platform/program_exit.hpp"
 #include "shell/app.hpp"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design.hpp"
+#include "dialogue/design.hpp"
 #include "platform/printer.hpp"
 #include "platform/scripted_terminal.hpp"
 #include "support/console_fixture.hpp"

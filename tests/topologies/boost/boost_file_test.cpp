@@ -4,7 +4,7 @@
 
 #include "support/console_fixture.hpp"
 #include "support/dialogue.hpp"
-#include "topologies/boost/boost_design.hpp"
+#include "topologies/boost/boost_dialogue.hpp"
 #include "topologies/boost/boost_rules.hpp"
 
 namespace qx::test {
@@ -141,7 +141,7 @@ TEST(BoostFile, RecalledDesignKeepsItsInputCapacitance) {
 
   // In-process: the field itself.
   ScriptedConsole c;
-  boost_design d;
+  boost_dialogue d;
   record_reader in("e.dsn", edited);
   EXPECT_EQ(in.text_line(20), "BOOST");
   d.load_design(in);

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/console_fixture.hpp"
-#include "topologies/buck/buck_design.hpp"
+#include "topologies/buck/buck_dialogue.hpp"
 #include "topologies/buck/buck_equations.hpp"
 
 namespace qx {
@@ -21,7 +21,7 @@ part chosen_part(double value, double esr = 0) {
 
 // 12 to 15 V in, 5 V at 1 A, Schottky, standard inductor; the chosen parts are 470 uF with
 // 0.1 Ohm ESR and 220 uH.
-void continuous_design(buck_design& d) {
+void continuous_design(buck_dialogue& d) {
   buck::design& m = d.model;
   m.req.common.vinmin = 12;
   m.req.common.vinmax = 15;
@@ -40,7 +40,7 @@ void continuous_design(buck_design& d) {
 
 // The same input at 0.2 A with a typed ripple of 0.5 A: discontinuous, L limit 102.564 uH;
 // the chosen parts are 680 uF with 0.03 Ohm ESR and 100 uH.
-void discontinuous_design(buck_design& d) {
+void discontinuous_design(buck_dialogue& d) {
   buck::design& m = d.model;
   m.req.common.vinmin = 12;
   m.req.common.vinmax = 15;
@@ -59,7 +59,7 @@ void discontinuous_design(buck_design& d) {
 
 TEST(BuckLoop, ContinuousDesign) {
   ScriptedConsole c;
-  buck_design d;
+  buck_dialogue d;
   continuous_design(d);
   d.check_stability();
   EXPECT_TRUE(d.model.loop.model.continuous);  // 220u × 52000 / 5 = 2.29 > (1 - 0.382) / 2
@@ -83,7 +83,7 @@ TEST(BuckLoop, ContinuousDesign) {
 
 TEST(BuckLoop, DiscontinuousDesign) {
   ScriptedConsole c;
-  buck_design d;
+  buck_dialogue d;
   discontinuous_design(d);
   d.check_stability();
   EXPECT_FALSE(d.model.loop.model.continuous);  // 100u × 52000 / 25 = 0.208 < 0.309
@@ -104,7 +104,7 @@ TEST(BuckLoop, DiscontinuousDesign) {
 
 TEST(BuckLoop, PartWithoutEsrRatingIsTakenAtTheLimit) {
   ScriptedConsole c;
-  buck_design d;
+  buck_dialogue d;
   continuous_design(d);
   d.model.chosen.cout.clear_catalogue_data();
   d.check_stability();
@@ -113,7 +113,7 @@ TEST(BuckLoop, PartWithoutEsrRatingIsTakenAtTheLimit) {
 
 TEST(BuckLoop, ALargerInductorTurnsADiscontinuousDesignContinuous) {
   ScriptedConsole c;
-  buck_design d;
+  buck_dialogue d;
   discontinuous_design(d);
   d.model.chosen.inductor.value = 330e-6;  // 330u × 52000 / 25 = 0.686 > 0.309
   d.check_stability();
@@ -124,7 +124,7 @@ TEST(BuckLoop, OutputCapacitorEditedToZeroGivesNoResults) {
   // Without Cout the ESR zero goes to infinity and the loop keeps its gain to the switching
   // frequency.
   ScriptedConsole c("x");
-  buck_design d;
+  buck_dialogue d;
   continuous_design(d);
   d.model.chosen.cout.value = 0;
   d.check_stability();
@@ -152,7 +152,7 @@ TEST(BuckThermal, JunctionTemperatureAndRegulatorPart) {
   };
   for (const auto& t : cases) {
     ScriptedConsole c(t.keys);
-    buck_design d;
+    buck_dialogue d;
     if (t.continuous) {
       continuous_design(d);
     } else {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "design/design.hpp"
+#include "dialogue/design.hpp"
 
 namespace qx::buckboost {
 namespace {

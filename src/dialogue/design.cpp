@@ -1,0 +1,236 @@
+#include "dialogue/design.hpp"
+
+#include "console/console.hpp"
+#include "dialogue/printouts.hpp"
+#include "dialogue/schematic_display.hpp"
+#include "model/notation.hpp"
+#include "platform/terminal.hpp"
+#include "rules/design_steps.hpp"
+#include "simulation/netlist.hpp"
+
+namespace qx {
+namespace {
+
+constexpr std::string_view kListHelp =
+    "Move with arrow keys.  Enter new values.  Press <END> when done";
+
+std::string right_aligned(std::string_view text, std::size_t width) {
+  std::string out;
+  if (text.size() < width) out.assign(width - text.size(), ' ');
+  out += text;
+  return out;
+}
+
+}  // namespace
+
+design::design() {
+  const int rows = screen_rows();
+  input_list = std::make_unique<param_list>(2, 27, 5, rows - 2, colours().input, kListHelp);
+  reset_rebuilt_lists();
+}
+
+design_report design::report() const {
+  design_report r = model_report();
+  if (simulation_ && simulation::export_netlist(r.simulation_in.circuit) == simulated_netlist_)
+    r.simulation = simulation_;
+  return r;
+}
+
+void design::keep_simulation(const design_report& report, simulation_outcome outcome) {
+  simulated_netlist_ = simulation::export_netlist(report.simulation_in.circuit);
+  simulation_ = std::move(outcome);
+}
+
+const catalogue_files& design::catalogues() const {
+  static const catalogue_files working_directory;
+  return catalogues_ != nullptr ? *catalogues_ : working_directory;
+}
+
+void design::reset_rebuilt_lists() {
+  const int rows = screen_rows();
+  component_values =
+      std::make_unique<component_list>(54, 79, 5, rows - 2, colours().component, kListHelp);
+  limit_list = std::make_unique<param_list>(28, 53, 5, rows - 2, colours().limit, kListHelp);
+  circuit_results = std::make_unique<param_list>(28, 53, 5, rows - 2, colours().limit, kListHelp);
+}
+
+void design::edit_inputs() {
+  for (;;) {
+    reset_rebuilt_lists();
+    start_input_pass();
+    input_list->show_list();
+    limit_list->show_list();
+    component_values->show_list();
+    do {
+      edit_input_list();
+    } while (!check_inputs());
+    if (!design_magnetics()) continue;
+    if (!check_switch_current()) continue;
+    if (!check_operating_mode()) continue;
+    compute_limits();
+    return;
+  }
+}
+
+bool design::show_findings(const findings& list) const {
+  for (const finding& f : list)
+    show_message(f.text);
+  return !any_failure(list);
+}
+
+void design::show_inputs(const std::vector<value_record>& records) {
+  const int rows = screen_rows();
+  input_list = std::make_unique<param_list>(2, 27, 5, rows - 2, colours().input, kListHelp);
+  for (const auto& record : records)
+    input_list->add_record(record);
+}
+
+void design::show_limits(const std::vector<value_record>& records) {
+  const int rows = screen_rows();
+  limit_list = std::make_unique<param_list>(28, 53, 5, rows - 2, colours().limit, kListHelp);
+  for (const auto& record : records)
+    limit_list->add_record(record);
+}
+
+void design::show_components(const std::vector<component_record>& records) {
+  const int rows = screen_rows();
+  component_values =
+      std::make_unique<component_list>(54, 79, 5, rows - 2, colours().component, kListHelp);
+  for (const auto& record : records)
+    component_values->add_record(record);
+}
+
+void design::show_regulator(const component_record& record) {
+  regulator_entry = component_entry_of(record);
+}
+
+void design::show_reported_results() {
+  const int rows = screen_rows();
+  circuit_results = std::make_unique<param_list>(28, 53, 5, rows - 2, colours().limit, kListHelp);
+  for (const auto& value : results().reported.values())
+    circuit_results->add_entry(value.name,
+                               new_real_value(value.value, value.unit, appfunction::af_pos), "");
+}
+
+void design::take_typed_components(const std::vector<part*>& in_column) const {
+  for (std::size_t i = 0; i < component_values->size() && i < in_column.size(); ++i) {
+    const component_entry& entry = component_values->component_at(i);
+    if (entry.changed && entry.real() != nullptr) in_column[i]->type_value(entry.real()->value);
+  }
+}
+
+void design::show_stability(const stability_outcome& outcome) {
+  findings messages = record_stability(results(), outcome);
+  show_reported_results();
+  for (const finding& message : messages)
+    show_message(message.text);
+  if (!outcome.found) return;
+
+  const stability_results& r = results().stability;
+  set_colours(colours().notice);
+  const int m = screen_rows() / 2;
+  draw_box_over_columns(23, m - 2, 57, m + 1);
+  go_to(24, m - 1);
+  write_text(right_aligned("Cross-over", 15));
+  put_number(r.crossover_frequency);
+  write_text("Hz   ");
+  go_to(24, m);
+  write_text(right_aligned("Phase margin", 15));
+  put_number(r.phase_margin);
+  write_text("Deg  ");
+}
+
+void design::ask_package() {
+  thermal_answer answer;
+  if (military_range_required()) {
+    answer.package_kind = package_k;
+  } else {
+    answer.package_kind =
+        ask_choice("Will your design use a K (TO-3) or a T (TO-220) package?", "KT") == 'K'
+            ? package_k
+            : package_t;
+  }
+  if (ask_yes_no("Will heatsink be used?")) {
+    for (;;) {
+      answer.heat_sink = ask_number("Thermal resistance of heat sink (in C/W)? ");
+      if (*answer.heat_sink > 0) break;
+      show_message("Thermal resistance must be > 0");
+    }
+  }
+  record_package(results(), answer);
+  show_reported_results();
+}
+
+void design::show_thermal_verdict(double junction_temperature, bool settled) {
+  thermal_record record =
+      record_thermal_check(results(), common().tamax, {junction_temperature, settled});
+  const thermal_results& thermal = results().thermal;
+  if (!record.settled) show_message(thermal_runaway_finding().text);
+  set_colours(colours().notice);
+  const int m = screen_rows() / 2;
+  draw_box_over_columns(12, m - 2, 67, m + 1);
+  go_to(13, m - 1);
+  write_text(right_aligned("Junction Temp", 41));
+  put_number(record.estimated_temperature);
+  write_text("C    ");
+  go_to(13, m);
+  write_text(right_aligned("Junction to ambient thermal resistance", 41));
+  put_number(thermal.theta_ja);
+  write_text("C/W  ");
+
+  const thermal_verdict& verdict = record.verdict;
+  if (verdict.exceeded && !verdict.beyond_any_sink) {
+    set_colours(colours().notice);
+    draw_box_over_columns(14, 10, 65, 15);
+    const std::string lines[] = {
+        "To ensure that the switching regulator does not",
+        "reach thermal shutdown, a heatsink will be",
+        "required with a thermal resistance from case",
+        "to ambient of no more than " + format_fixed(verdict.required_sink, 6, 2) + " C/W"};
+    for (int i = 0; i < 4; ++i) {
+      go_to(16, 11 + i);
+      write_text(lines[i]);
+    }
+  }
+  show_reported_results();
+  // The runaway message was shown before the box; the verdict's own message after it.
+  for (const finding& message : record.messages)
+    if (message.code != thermal_runaway_finding().code) show_message(message.text);
+}
+
+void design::show_schematic() {
+  shown_schematic_.reset();
+  show_prompt("Press any key to display schematic... (END to skip)");
+  if (read_key() == key_end) return;
+  auto bitmap = std::make_unique<schematic_bitmap>();
+  if (display_schematic(*bitmap, [this](schematic_canvas& canvas) { draw_schematic(canvas); }))
+    shown_schematic_ = std::move(bitmap);
+}
+
+void design::print_schematic() {
+  // A schematic that was skipped or could not be shown is drawn unseen, so that the printout is
+  // always of this design.
+  if (!shown_schematic_) {
+    auto bitmap = std::make_unique<schematic_bitmap>();
+    draw_schematic_offscreen(*bitmap, [this](schematic_canvas& canvas) { draw_schematic(canvas); });
+    shown_schematic_ = std::move(bitmap);
+  }
+  qx::print_schematic(*shown_schematic_);
+}
+
+void design::print_part_list_titled(std::string_view title) const {
+  print_line(title);
+  print_line();
+  print_part_list_body(*input_list, *circuit_results, *component_values, regulator_entry.get());
+}
+
+void show_design_file_error(const design_file_error& error) {
+  if (error.screen_text().empty()) return;
+  if (error.screen_text_waits()) {
+    show_message(error.screen_text());
+  } else {
+    write_text(error.screen_text());
+  }
+}
+
+}  // namespace qx

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "console/cells/component.hpp"
+#include "console/cells/param_list.hpp"
+#include "schematic/canvas.hpp"
+
+namespace qx {
+
+// The schematic printout with its prompt line: "Printing schematic.  Press ESC to cancel...",
+// the bit image, then the prompt line cleared.
+void print_schematic(const schematic_bitmap& bitmap);
+
+// The bitmap as Epson single-density bit image, turned a quarter clockwise: 80 bands of 8 dots,
+// each one byte column of the bitmap from the bottom row up, at 8/72-inch line spacing, which is
+// set to 1/6 inch again at the end. ESC between bands cancels the rest. A printer that cannot be
+// written to stops the printout with a message; the result is then false.
+bool print_schematic_bitmap(const schematic_bitmap& bitmap);
+
+// The part list after the converter's title line: "Circuit Parameters" with the input column,
+// the circuit results, "Component List" with every component, and the regulator (may be null).
+// ESC while a list prints skips the rest of that list. A printer that cannot be written to stops
+// the printout with a message; the result is then false.
+bool print_part_list_body(const param_list& inputs, const param_list& circuit_results,
+                          const component_list& components, const component_entry* regulator);
+
+}  // namespace qx

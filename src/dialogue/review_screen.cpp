@@ -1,0 +1,169 @@
+#include "dialogue/review_screen.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "console/console.hpp"
+#include "platform/safe_file.hpp"
+#include "platform/terminal.hpp"
+#include "plots/bode_plot.hpp"
+#include "plots/waveform_plot.hpp"
+#include "report/plot_data.hpp"
+#include "report/review_text.hpp"
+#include "simulation/netlist.hpp"
+
+namespace qx {
+namespace {
+
+constexpr std::string_view kInstruction =
+    "Review: arrows/PgUp/PgDn move, B Bode, S simulate, W waveforms, N netlist, End";
+
+// The progress bar is redrawn this often while the simulation runs.
+constexpr auto kProgressInterval = std::chrono::milliseconds(50);
+constexpr int kBarWidth = 40;
+
+void draw_page(const std::vector<std::string>& lines, std::size_t top) {
+  set_colours(colours().help);
+  clear_screen();
+  show_prompt(kInstruction);
+  set_colours(colours().help);
+  const std::size_t page = static_cast<std::size_t>(std::max(1, screen_rows() - 1));
+  for (std::size_t i = 0; i < page && top + i < lines.size(); ++i) {
+    go_to(1, static_cast<int>(i) + 2);
+    write_text(lines[top + i]);
+  }
+}
+
+void draw_progress(double progress) {
+  set_colours(colours().notice);
+  const int m = screen_rows() / 2;
+  draw_box(15, m - 2, 66, m + 2);
+  go_to(17, m - 1);
+  write_text("Simulating the four corners and the loop...");
+  const int filled = std::clamp(static_cast<int>(progress * kBarWidth + 0.5), 0, kBarWidth);
+  std::string bar = "[" + std::string(static_cast<std::size_t>(filled), '#') +
+                    std::string(static_cast<std::size_t>(kBarWidth - filled), '.') + "] ";
+  std::string percent = std::to_string(static_cast<int>(progress * 100 + 0.5));
+  bar += std::string(percent.size() < 3 ? 3 - percent.size() : 0, ' ') + percent + " %";
+  go_to(17, m);
+  write_text(bar);
+  go_to(17, m + 1);
+  write_text("ESC stops the simulation");
+}
+
+// Runs the simulation as a job and shows its progress until it is done or ESC stops it. Keys
+// other than ESC typed meanwhile are kept for afterwards.
+simulation_outcome run_with_progress(const simulation_input& input) {
+  simulation::simulation_job job(input.circuit, simulation_options_of(input));
+  bool key_kept = false;
+  while (!job.finished()) {
+    draw_progress(job.progress());
+    terminal().present();
+    std::this_thread::sleep_for(kProgressInterval);
+    if (!key_kept && key_waiting()) {
+      const int key = read_raw_key();
+      if (key == key_escape) {
+        job.cancel();
+      } else {
+        put_back_key(key);
+        key_kept = true;
+      }
+    }
+  }
+  return outcome_of(input, job.wait());
+}
+
+void simulate(design& d, const design_report& report) {
+  if (!report.simulation_in.problem.empty()) {
+    show_message("This design cannot be simulated: " + report.simulation_in.problem);
+    return;
+  }
+  simulation_outcome outcome = run_with_progress(report.simulation_in);
+  const simulation::simulation_result& r = outcome.result;
+  d.keep_simulation(report, std::move(outcome));
+  if (r.status == simulation::simulation_status::failed)
+    show_message("The simulation failed: " + r.message);
+  else if (r.status == simulation::simulation_status::timed_out)
+    show_message("The simulation stopped at its time limit");
+  else if (r.status == simulation::simulation_status::cancelled)
+    show_message("The simulation was stopped");
+}
+
+void show_waveforms(const design_report& report) {
+  if (!report.simulation) {
+    show_message("No simulation yet: S simulates the design");
+    return;
+  }
+  const std::vector<waveform_panel> panels =
+      waveform_panels_of(report.simulation->result, report.converter == "flyback");
+  if (panels.empty()) {
+    show_message("The simulation kept no waveforms");
+    return;
+  }
+  picture_shown shown = show_waveform_plot(terminal(), panels);
+  if (!shown.started) {
+    show_message("Graphics error: " + graphics_error_message(shown.error_code));
+  } else if (!shown.picture_error.empty()) {
+    show_message("Unable to write the waveform picture " + shown.picture_error);
+  }
+}
+
+void write_netlist_file(const design_report& report) {
+  if (!report.simulation_in.problem.empty()) {
+    show_message("This design cannot be simulated: " + report.simulation_in.problem);
+    return;
+  }
+  std::string name = ask_save_name("Please enter the file name for the netlist... ");
+  if (name.empty()) return;
+  std::error_code ec;
+  if (std::filesystem::exists(name, ec) && !ask_yes_no("File \"" + name + "\" exists.  Overwrite?"))
+    return;
+  std::string error =
+      write_file_safely(name, simulation::export_netlist(report.simulation_in.circuit));
+  if (!error.empty()) show_message(error);
+}
+
+}  // namespace
+
+void show_design_review(design& d) {
+  design_report report = d.report();
+  std::vector<std::string> lines = review_lines(report);
+  const std::size_t page = static_cast<std::size_t>(std::max(1, screen_rows() - 1));
+  std::size_t top = 0;
+  for (;;) {
+    const std::size_t last_top = lines.size() > page ? lines.size() - page : 0;
+    top = std::min(top, last_top);
+    draw_page(lines, top);
+    // The review's own keys; ESC here is no request to leave the program.
+    int key = read_raw_key();
+    if (key == key_end || key == key_escape) break;
+    if (key == key_down) top = std::min(top + 1, last_top);
+    if (key == key_up && top > 0) --top;
+    if (key == key_page_down) top = std::min(top + page, last_top);
+    if (key == key_page_up) top = top > page ? top - page : 0;
+    if (key == key_home) top = 0;
+    key = key < 128 ? std::toupper(key) : key;
+    if (key == 'B') {
+      picture_shown shown = show_bode_plot(terminal(), bode_of(report));
+      if (!shown.started) {
+        show_message("Graphics error: " + graphics_error_message(shown.error_code));
+      } else if (!shown.picture_error.empty()) {
+        show_message("Unable to write the Bode plot picture " + shown.picture_error);
+      }
+    }
+    if (key == 'S') {
+      simulate(d, report);
+      report = d.report();
+      lines = review_lines(report);
+      // The simulation's section is at the end: show it.
+      top = lines.size();
+    }
+    if (key == 'W') show_waveforms(report);
+    if (key == 'N') write_netlist_file(report);
+  }
+}
+
+}  // namespace qx

@@ -1,0 +1,19 @@
+#pragma once
+
+// The design review on the screen: its findings, the operating point, the parts' stress, the
+// losses and, once run, the circuit simulation, paged like the help file; from there the Bode
+// plot of the loop, the simulation of the design, its waveforms and its netlist.
+
+#include <vector>
+
+#include "dialogue/design.hpp"
+#include "report/plot_data.hpp"
+
+namespace qx {
+
+// Pages through the review of the design until End (or ESC): B shows the Bode plot, S simulates
+// the design (a progress bar meanwhile, ESC stops it), W shows the simulated waveforms, N writes
+// the netlist to a file. The caller draws its own screen again afterwards.
+void show_design_review(design& d);
+
+}  // namespace qx

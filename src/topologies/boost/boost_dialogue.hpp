@@ -1,0 +1,45 @@
+#pragma once
+
+#include "dialogue/design.hpp"
+#include "report/converter_reports.hpp"
+#include "topologies/boost/boost_file.hpp"
+#include "topologies/boost/boost_model.hpp"
+
+namespace qx {
+
+// A step-up converter on the QX4402 (QX3402 for the military range), as the dialogue carries
+// it: the questions, the screens and the file, over the boost's model and rules.
+class boost_dialogue : public design {
+ public:
+  boost_dialogue();
+
+  void load_design(record_reader& in) override;
+  void save_design(record_writer& out) const override;
+  void edit_input_list() override;
+  bool check_inputs() override;
+  bool design_magnetics() override;
+  bool check_switch_current() override;
+  bool check_operating_mode() override;
+  void compute_limits() override;
+  void select_components() override;
+  void print_part_list() override;
+  complex_value loop_gain(double angular_frequency) const override;
+  void check_stability() override;
+  void check_thermal() override;
+  void after_component_edit() override;
+
+  design_report model_report() const override { return report_of(model); }
+  const common_requirements& common() const override { return model.req.common; }
+  design_results& results() override { return model.results; }
+
+  boost::design model;
+
+ protected:
+  void start_input_pass() override;
+  void draw_schematic(schematic_canvas& canvas) const override;
+
+ private:
+  void show_limit_column(boost::limit_stage stage);
+};
+
+}  // namespace qx

@@ -1,0 +1,13 @@
+#pragma once
+
+// The flyback converter's schematic, drawn from its model with the chosen parts: the same drawing
+// for the dialogue's screen and printout and for pictures and reports made without it.
+
+#include "schematic/canvas.hpp"
+#include "topologies/flyback/flyback_model.hpp"
+
+namespace qx {
+
+void draw_schematic(schematic_canvas& canvas, const flyback::design& d);
+
+}  // namespace qx
