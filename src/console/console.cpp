@@ -127,7 +127,10 @@ void show_prompt(std::string_view text) {
   write_text(text);
 }
 
-void show_message(std::string_view text) {
+namespace {
+
+// The message with its key request and bell on row 1; the key that dismisses it.
+int message_and_key(std::string_view text) {
   set_colours(colours().message);
   go_to(1, 1);
   clear_to_end_of_line();
@@ -137,7 +140,13 @@ void show_message(std::string_view text) {
   if (line.size() > kColumns) line.resize(kColumns);
   write_text(line);
   write_text("\a");
-  read_key();
+  return read_key();
+}
+
+}  // namespace
+
+void show_message(std::string_view text) {
+  message_and_key(text);
 }
 
 void show_status(std::string_view text) {
@@ -359,13 +368,10 @@ double ask_number(std::string_view prompt) {
     message_shown = false;
     int d = read_key();
     if (typing.empty() && (d == key_backspace || d == key_enter)) {
-      // Nothing typed yet: say what is wanted and keep it on the line until the next key.
+      // Nothing typed yet: say what is wanted and keep it on the line until the next key, which
+      // is the first key of the number (a person types it straight after reading the line).
       show_prompt("Please enter a valid number: ");
       message_shown = true;
-      if (d == key_enter) {
-        read_key();
-        break;
-      }
     } else if (d == key_enter) {
       break;
     } else if (d == key_backspace) {
@@ -378,6 +384,17 @@ double ask_number(std::string_view prompt) {
   double result = parse_number(typing.text());
   show_prompt("");
   return result;
+}
+
+double ask_positive_number(std::string_view prompt, std::string_view refusal) {
+  for (;;) {
+    double value = ask_number(prompt);
+    if (value > 0) return value;
+    // The key that takes the refusal away is the first of the number typed again: someone who
+    // types on at once loses nothing of it. ESC answered "no" is no key of a number.
+    const int key = message_and_key(refusal);
+    if (key != key_escape) put_back_key(key);
+  }
 }
 
 void draw_box(int x1, int y1, int x2, int y2) {

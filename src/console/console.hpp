@@ -85,7 +85,12 @@ char ask_choice_with_help(std::string_view question, std::string_view letters,
                           const std::function<void()>& show_help);
 std::string ask_load_name(std::string_view prompt);
 std::string ask_save_name(std::string_view prompt);
+// A number typed on the prompt line. Enter on nothing typed asks for a number ("Please enter a
+// valid number: ") until the next key, which begins it; only Enter after some text ends the entry.
 double ask_number(std::string_view prompt);
+// A number above zero: anything else is refused with the message `refusal`, which stays until
+// the next key; that key begins the number asked for again.
+double ask_positive_number(std::string_view prompt, std::string_view refusal);
 void draw_box(int x1, int y1, int x2, int y2);
 // A result box over the three screen columns (columns 2-27, 28-53 and 54-79 from row 5 to row
 // rows - 2). Where the box covers part of the text of a column cell, the rest of that cell is

@@ -151,11 +151,8 @@ void design::ask_package() {
             : package_t;
   }
   if (ask_yes_no("Will heatsink be used?")) {
-    for (;;) {
-      answer.heat_sink = ask_number("Thermal resistance of heat sink (in C/W)? ");
-      if (*answer.heat_sink > 0) break;
-      show_message("Thermal resistance must be > 0");
-    }
+    answer.heat_sink = ask_positive_number("Thermal resistance of heat sink (in C/W)? ",
+                                           "Thermal resistance must be > 0");
   }
   record_package(results(), answer);
   show_reported_results();

@@ -79,7 +79,8 @@ TEST(AskNumber, TypingRules) {
       {"1 <Left> 2 <Enter>", 12},
       {"3 <Bksp> 4 <Enter>", 4},
       {"- <Enter>", 0},
-      {"x <Enter> 7", 0},
+      // Enter on nothing typed ends nothing: the next key begins the number.
+      {"x <Enter> 7 <Enter>", 7},
   };
   for (const auto& c : cases) {
     ScriptedConsole con(c.keys);
@@ -94,6 +95,33 @@ TEST(AskNumber, EmptyTextShowsWhatIsWantedUntilTheNextKey) {
   EXPECT_EQ(c.row(1), "Please enter a valid number:");
   ScriptedConsole d("<Bksp> 5 <Enter>");
   EXPECT_DOUBLE_EQ(ask_number("Value? "), 5);
+  // Enter the same: the message stays until the next key, which is the number's first.
+  ScriptedConsole e("<Enter>");
+  EXPECT_THROW(ask_number("Value? "), program_exit);
+  EXPECT_EQ(e.row(1), "Please enter a valid number:");
+  ScriptedConsole f("<Enter> 5 <Enter>");
+  EXPECT_DOUBLE_EQ(ask_number("Value? "), 5);
+  EXPECT_EQ(f.row(1), "");
+}
+
+TEST(AskPositiveNumber, TheKeyThatTakesARefusalAwayBeginsTheNumber) {
+  const number_case cases[] = {
+      {"0 <Enter> 3 . 3 m <Enter>", 3.3e-3},
+      {"- 2 <Enter> 2 <Enter>", 2},
+      {"<Enter> 0 <Enter> <Enter> 4 <Enter>", 4},
+      // A key no number takes is refused by the prompt too, with the bell.
+      {"0 <Enter> x 6 <Enter>", 6},
+      // ESC answered "no" is no key of a number, nor a second exit question.
+      {"0 <Enter> <Esc> n 8 <Enter>", 8},
+  };
+  for (const auto& c : cases) {
+    ScriptedConsole con(c.keys);
+    EXPECT_DOUBLE_EQ(ask_positive_number("Value? ", "Value must be > 0"), c.value) << c.keys;
+    EXPECT_TRUE(con.terminal().script_exhausted()) << c.keys;
+  }
+  ScriptedConsole shown("0 <Enter>");
+  EXPECT_THROW(ask_positive_number("Value? ", "Value must be > 0"), program_exit);
+  EXPECT_EQ(shown.row(1), "Value must be > 0...  Press any key to continue");
 }
 
 TEST(DrawBox, DoubleLineFrameOnItsBorder) {

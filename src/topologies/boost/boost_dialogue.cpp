@@ -6,18 +6,6 @@
 #include "topologies/boost/boost_schematic.hpp"
 
 namespace qx {
-namespace {
-
-// A value typed at the inductor dialogue must be above zero: the equations divide by it.
-double ask_positive_number(std::string_view prompt, std::string_view refusal) {
-  for (;;) {
-    double value = ask_number(prompt);
-    if (value > 0) return value;
-    show_message(refusal);
-  }
-}
-
-}  // namespace
 
 boost_dialogue::boost_dialogue() {
   show_inputs(boost::input_records(model));

@@ -11,15 +11,6 @@
 namespace qx {
 namespace {
 
-// A value typed at the transformer dialogue must be above zero: the equations divide by it.
-double ask_positive_number(std::string_view prompt, std::string_view refusal) {
-  for (;;) {
-    double value = ask_number(prompt);
-    if (value > 0) return value;
-    show_message(refusal);
-  }
-}
-
 std::size_t at(int i) {
   return static_cast<std::size_t>(i);
 }

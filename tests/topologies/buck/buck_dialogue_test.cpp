@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "support/console_fixture.hpp"
 #include "support/dialogue.hpp"
 
@@ -133,6 +135,51 @@ TEST(BuckInductor, ZeroOrNegativeValuesAreAskedAgain) {
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "Input inductance in Henrys..."), 3);
   std::string screen = screen_at_prompt(run, "Change any component values?");
   EXPECT_EQ(limit_column(screen, 1)[0], "L >  220.00 uH") << describe(run);
+}
+
+// A message at the inductance prompt ("Please enter a valid number:" after Enter on nothing,
+// "Inductance must be > 0" after a refused value) stays until the next key, and that key is the
+// first of the number: someone who types on at once loses none of it.
+TEST(BuckInductor, TheKeyAfterAMessageBeginsTheNumber) {
+  struct message_case {
+    const char* keys;
+    const char* limit;
+    std::vector<std::string> messages;
+  };
+  const message_case cases[] = {
+      {"<Enter> 3 . 3 m <Enter>", "L >    3.30 mH", {}},
+      {"<Enter> 1 . 5 m <Enter>", "L >    1.50 mH", {}},
+      {"<Bksp> 4 7 0 u <Enter>", "L >  470.00 uH", {}},
+      {"<Enter> <Enter> 2 2 0 u <Enter>", "L >  220.00 uH", {}},
+      {"0 <Enter> 3 . 3 m <Enter>", "L >    3.30 mH", {"Inductance must be > 0"}},
+      {"- 1 <Enter> 1 . 5 m <Enter>", "L >    1.50 mH", {"Inductance must be > 0"}},
+      // Enter on the refusal is Enter on nothing typed: the prompt asks for a number.
+      {"- <Enter> <Enter> 1 5 0 u <Enter>", "L >  150.00 uH", {"Inductance must be > 0"}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    program_run run = run_headless(dir.path(), new_buck(kValid) + "n l " + c.keys);
+    EXPECT_EQ(messages(run), c.messages) << c.keys << describe(run);
+    std::string screen = screen_at_prompt(run, "Change any component values?");
+    ASSERT_FALSE(screen.empty()) << c.keys << describe(run);
+    EXPECT_EQ(limit_column(screen, 1)[0], c.limit) << c.keys;
+  }
+}
+
+// The same as the report states it, from the keys of a person who pressed Enter too soon.
+TEST(BuckInductor, AnInductanceTypedAfterAnEmptyEnterIsStoredAsTyped) {
+  TempDir dir;
+  program_run run = run_headless(dir.path(),
+                                 "<Space><Space>N3 10<Enter>14<Enter>40<Enter>"
+                                 "0<Enter>5<Enter>1<Enter> <End> N L <Enter> "
+                                 "3.3m<Enter>");
+  nlohmann::json report = nlohmann::json::parse(run.report_text, nullptr, false);
+  ASSERT_FALSE(report.is_discarded()) << describe(run);
+  double inductance = 0;
+  for (const auto& limit : report["limits"])
+    if (limit["name"] == "L") inductance = limit["value"].get<double>();
+  // 3.3 times the milli of the scale letter; the tolerance is the last digits of a double.
+  EXPECT_NEAR(inductance, 3.3e-3, 1e-15) << describe(run);
 }
 
 TEST(BuckInductor, SwitchCurrentFailureAsksAgainFromTheInputs) {

@@ -232,6 +232,40 @@ TEST(FlybackTransformer, FullCustomAsksUntilPositive) {
   EXPECT_EQ(limit_column(screen, 11)[10], "");
 }
 
+// As at the inductance prompts: the key after "Please enter a valid number:" or a refusal is the
+// first of the primary inductance or the turns ratio typed again.
+TEST(FlybackTransformer, TheKeyAfterAMessageBeginsLpAndN1) {
+  struct message_case {
+    const char* keys;
+    const char* lp;
+    const char* n1;
+    std::vector<std::string> messages;
+  };
+  const message_case cases[] = {
+      {"<Enter> 3 3 0 u <Enter> <Enter> 1 <Enter>", "Lp >  330.00 uH", "N1 =    1.00", {}},
+      {"0 <Enter> 1 5 0 u <Enter> 0 <Enter> 1 . 2 <Enter>",
+       "Lp >  150.00 uH",
+       "N1 =    1.20",
+       {"Lp must be > 0", "N1 must be > 0"}},
+      {"<Enter> <Enter> 1 5 0 u <Enter> - <Enter> <Enter> 1 <Enter>",
+       "Lp >  150.00 uH",
+       "N1 =    1.00",
+       {"N1 must be > 0"}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    program_run run = run_headless(
+        dir.path(),
+        new_flyback(1, one_output(kTenToFifteen, {"5", "0.5", "0.1", "S", ""})) + "y " + c.keys);
+    EXPECT_EQ(messages(run), c.messages) << c.keys << describe(run);
+    std::string screen = screen_at_prompt(run, "Change any component values?");
+    ASSERT_FALSE(screen.empty()) << c.keys << describe(run);
+    auto column = limit_column(screen, 10);
+    EXPECT_EQ(column[8], c.lp) << c.keys;
+    EXPECT_EQ(column[9], c.n1) << c.keys;
+  }
+}
+
 TEST(FlybackTransformer, DiscontinuousSwitchLimitFollowsTamin) {
   // 12 V at 0.5 A (6 W) on a typed 25 uH, N1 = 1: critical inductance 62.6 uH, so discontinuous.
   // At Tamin 0 the 3.5 A limit stores 7.96 W >= 7.2 W; at Tamin −10, 3.0 A stores only 5.85 W.
