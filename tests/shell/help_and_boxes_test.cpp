@@ -50,12 +50,17 @@ TEST(ConverterChoice, F1WithoutTheHelpFileSaysSoAndAsksAgain) {
   EXPECT_EQ(prompt_count(run, "Design boost(1)"), 2);
 }
 
-TEST(HelpFile, EveryLineFitsTheScreen) {
-  std::istringstream text(read_file(source_dir() / "data/readme.doc"));
+// The help file is one of the files of this system: its lines fit the screen and end in CR LF.
+TEST(HelpFile, EveryLineFitsTheScreenAndEndsInCarriageReturnLineFeed) {
+  const std::string whole = read_file(source_dir() / "data/readme.doc");
+  ASSERT_FALSE(whole.empty());
+  EXPECT_EQ(whole.substr(whole.size() - 2), "\r\n");
+  std::istringstream text(whole);
   std::string line;
   int number = 0;
   while (std::getline(text, line)) {
     ++number;
+    EXPECT_TRUE(!line.empty() && line.back() == '\r') << "readme.doc:" << number << ": " << line;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     EXPECT_LE(line.size(), 80u) << "readme.doc:" << number << ": " << line;
   }
