@@ -90,7 +90,7 @@ void sweep_10000_designs(benchmark::State& state) {
     counting_buffer counted;
     std::ostream out(&counted);
     qx::cli::sweep_summary summary =
-        qx::cli::run_sweep(qx::cli::converter::buck, axes, {}, files, out);
+        qx::cli::run_sweep(qx::converter_kind::buck, axes, {}, files, out);
     if (summary.combinations != 10000 || counted.lines != 10000) {
       state.SkipWithError("the sweep did not write 10,000 lines");
       return;
@@ -119,13 +119,13 @@ void stage_request(benchmark::State& state) {
   int i = 0;
   for (auto _ : state)
     benchmark::DoNotOptimize(
-        qx::cli::make_request(qx::cli::converter::buck, one_design(i++ % 10000)));
+        qx::cli::make_request(qx::converter_kind::buck, one_design(i++ % 10000)));
   state.SetItemsProcessed(state.iterations());
 }
 
 void stage_rules(benchmark::State& state) {
   const qx::catalogue_files files(data_folder(), qx::catalogue_reading::once);
-  const auto request = qx::cli::make_request(qx::cli::converter::buck, one_design(4321));
+  const auto request = qx::cli::make_request(qx::converter_kind::buck, one_design(4321));
   for (auto _ : state)
     benchmark::DoNotOptimize(qx::cli::run_request(request, files));
   state.SetItemsProcessed(state.iterations());
@@ -134,7 +134,7 @@ void stage_rules(benchmark::State& state) {
 void stage_report(benchmark::State& state) {
   const qx::catalogue_files files(data_folder(), qx::catalogue_reading::once);
   const auto outcome = qx::cli::run_request(
-      qx::cli::make_request(qx::cli::converter::buck, one_design(4321)), files);
+      qx::cli::make_request(qx::converter_kind::buck, one_design(4321)), files);
   for (auto _ : state)
     benchmark::DoNotOptimize(qx::cli::report_of_outcome(outcome));
   state.SetItemsProcessed(state.iterations());
@@ -143,7 +143,7 @@ void stage_report(benchmark::State& state) {
 void stage_json(benchmark::State& state) {
   const qx::catalogue_files files(data_folder(), qx::catalogue_reading::once);
   const auto report = qx::cli::report_of_outcome(qx::cli::run_request(
-      qx::cli::make_request(qx::cli::converter::buck, one_design(4321)), files));
+      qx::cli::make_request(qx::converter_kind::buck, one_design(4321)), files));
   for (auto _ : state)
     benchmark::DoNotOptimize(qx::report_json(report));
   state.SetItemsProcessed(state.iterations());
@@ -152,7 +152,7 @@ void stage_json(benchmark::State& state) {
 void stage_json_text(benchmark::State& state) {
   const qx::catalogue_files files(data_folder(), qx::catalogue_reading::once);
   const auto json = qx::report_json(qx::cli::report_of_outcome(qx::cli::run_request(
-      qx::cli::make_request(qx::cli::converter::buck, one_design(4321)), files)));
+      qx::cli::make_request(qx::converter_kind::buck, one_design(4321)), files)));
   for (auto _ : state)
     benchmark::DoNotOptimize(json.dump());
   state.SetItemsProcessed(state.iterations());

@@ -31,8 +31,8 @@ bool same_name(std::string_view a, std::string_view b) {
          });
 }
 
-converter converter_of(const std::string& name) {
-  std::optional<converter> c = converter_named(name);
+converter_kind converter_of(const std::string& name) {
+  std::optional<converter_kind> c = converter_named(name);
   if (!c)
     throw usage_error("unknown converter '" + name +
                       "': the converters are buck, boost, buckboost and flyback");
@@ -189,9 +189,8 @@ std::string write_outputs(const output_files& outputs, const design_outcome& out
   if (!outputs.waveform_png.empty() && report.simulation) {
     std::string error;
     const std::string file = picture_file_name(outputs.waveform_png, 1);
-    if (!write_waveform_png(
-            file, waveform_panels_of(report.simulation->result, report.converter == "flyback"),
-            error))
+    if (!write_waveform_png(file, waveform_panels_of(report.simulation->result, report.converter),
+                            error))
       return "Unable to write the waveform picture " + file + ": " + error;
   }
   return {};
@@ -238,7 +237,7 @@ std::optional<paper_size> paper_named(std::string_view name) {
 
 int run_design_command(const design_command& command, std::ostream& out, std::ostream& err) {
   try {
-    const converter c = converter_of(command.converter);
+    const converter_kind c = converter_of(command.converter);
     const design_request request =
         make_request(c, design_values(command.requirements_file, command.assignments));
     const catalogue_files files(command.catalogue_folder, catalogue_reading::once);
@@ -271,7 +270,7 @@ int run_report_command(const report_command& command, std::ostream& out, std::os
 
 int run_sweep_command(const sweep_command& command, std::ostream& out, std::ostream& err) {
   try {
-    const converter c = converter_of(command.converter);
+    const converter_kind c = converter_of(command.converter);
     const std::vector<sweep_axis> axes = sweep_axes(command);
     const catalogue_files files(command.catalogue_folder, catalogue_reading::once);
     sweep_options options;

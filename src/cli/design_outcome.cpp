@@ -41,22 +41,22 @@ design_report stopped_report(const design_outcome& outcome) {
   design_report r;
   std::visit(overloaded{
                  [&](const buck::design& d) {
-                   r.converter = "buck";
+                   r.converter = converter_kind::buck;
                    r.title = "BUCK CONVERTER";
                    r.requirements = buck::input_records(d);
                  },
                  [&](const boost::design& d) {
-                   r.converter = "boost";
+                   r.converter = converter_kind::boost;
                    r.title = "BOOST CONVERTER";
                    r.requirements = boost::input_records(d);
                  },
                  [&](const buckboost::design& d) {
-                   r.converter = "buckboost";
+                   r.converter = converter_kind::buckboost;
                    r.title = "BUCK BOOST CONVERTER";
                    r.requirements = buckboost::input_records(d);
                  },
                  [&](const flyback::design& d) {
-                   r.converter = "flyback";
+                   r.converter = converter_kind::flyback;
                    r.outputs = d.req.output_count;
                    r.title = std::to_string(d.req.output_count) + " OUTPUT FLYBACK CONVERTER";
                    r.requirements = flyback::input_records(d);

@@ -352,26 +352,6 @@ const given_value* given(const given_values& values, std::string_view name) {
 
 }  // namespace
 
-std::optional<converter> converter_named(std::string_view name) {
-  for (converter c : {converter::buck, converter::boost, converter::buckboost, converter::flyback})
-    if (name == converter_name(c)) return c;
-  return std::nullopt;
-}
-
-std::string_view converter_name(converter c) {
-  switch (c) {
-    case converter::buck:
-      return "buck";
-    case converter::boost:
-      return "boost";
-    case converter::buckboost:
-      return "buckboost";
-    case converter::flyback:
-      return "flyback";
-  }
-  return "";
-}
-
 std::optional<double> read_engineering_number(std::string_view text) {
   double value = 0;
   if (convert_real(text, value)) return value;
@@ -399,29 +379,29 @@ given_value given_number(double number) {
   return v;
 }
 
-design_request make_request(converter c, const given_values& values) {
+design_request make_request(converter_kind c, const given_values& values) {
   switch (c) {
-    case converter::buck:
+    case converter_kind::buck:
       return buck_of(values);
-    case converter::boost:
+    case converter_kind::boost:
       return boost_of(values);
-    case converter::buckboost:
+    case converter_kind::buckboost:
       return buckboost_of(values);
-    case converter::flyback:
+    case converter_kind::flyback:
       return flyback_of(values);
   }
   throw usage_error("unknown converter");
 }
 
-std::vector<std::string> known_names(converter c) {
+std::vector<std::string> known_names(converter_kind c) {
   switch (c) {
-    case converter::buck:
+    case converter_kind::buck:
       return names_of(buck::input_records(buck::design{}), {&kInductorNames, &kThermalNames});
-    case converter::boost:
+    case converter_kind::boost:
       return names_of(boost::input_records(boost::design{}), {&kInductorNames, &kThermalNames});
-    case converter::buckboost:
+    case converter_kind::buckboost:
       return names_of(buckboost::input_records(buckboost::design{}), {&kThermalNames});
-    case converter::flyback: {
+    case converter_kind::flyback: {
       flyback::design shape;
       shape.req.output_count = flyback::max_outputs;
       const std::vector<std::string> count = {"outputs"};
@@ -432,21 +412,21 @@ std::vector<std::string> known_names(converter c) {
 }
 
 std::vector<std::pair<std::string, std::vector<std::string>>> open_choices(
-    converter c, const given_values& values, const catalogue_files& files) {
+    converter_kind c, const given_values& values, const catalogue_files& files) {
   std::vector<std::pair<std::string, std::vector<std::string>>> open;
   auto offer = [&](std::string name, std::vector<std::string> choices) {
     if (given(values, name) == nullptr) open.emplace_back(std::move(name), std::move(choices));
   };
-  const int outputs = c == converter::flyback ? flyback_outputs(values) : 1;
+  const int outputs = c == converter_kind::flyback ? flyback_outputs(values) : 1;
   for (int i = 0; i < outputs; ++i)
-    offer(c == converter::flyback ? flyback::output_name("Diode", i) : "Diode", {"S", "F"});
-  if (c == converter::buck || c == converter::boost) {
+    offer(c == converter_kind::flyback ? flyback::output_name("Diode", i) : "Diode", {"S", "F"});
+  if (c == converter_kind::buck || c == converter_kind::boost) {
     std::vector<std::string> inductors = {"standard"};
     if (given(values, "L") != nullptr) inductors.push_back("L");
     if (given(values, "I") != nullptr) inductors.push_back("I");
     offer("inductor", inductors);
   }
-  if (c == converter::flyback && given(values, "transformer") == nullptr) {
+  if (c == converter_kind::flyback && given(values, "transformer") == nullptr) {
     std::vector<std::string> transformers;
     // The standard transformer where the catalogue has one for these requirements.
     given_values standard = values;

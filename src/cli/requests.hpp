@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "model/converter.hpp"
 #include "topologies/boost/boost_run.hpp"
 #include "topologies/buck/buck_run.hpp"
 #include "topologies/buckboost/buckboost_run.hpp"
@@ -26,11 +27,6 @@ class usage_error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-enum class converter { buck, boost, buckboost, flyback };
-// "buck", "boost", "buckboost", "flyback"; nothing for any other name.
-std::optional<converter> converter_named(std::string_view name);
-std::string_view converter_name(converter c);
 
 // Engineering notation as the dialogue's number entry takes it: a plain decimal real ("4.7",
 // "-10", "1E-3"), or one followed by one scale letter p, n, u, m, K or M ("4.7u", "1.5K"), scaled
@@ -70,10 +66,10 @@ using design_request =
 // The requirements and answers the values give; usage_error names a name that is unknown, given
 // twice or missing, and a value that is not a number, not one of the choices, or one the
 // dialogue refuses (with the dialogue's own message).
-design_request make_request(converter c, const given_values& values);
+design_request make_request(converter_kind c, const given_values& values);
 
 // Every name the converter knows, the input column's first (a flyback's for three outputs).
-std::vector<std::string> known_names(converter c);
+std::vector<std::string> known_names(converter_kind c);
 
 // The dialogue's answers that are not given, with every choice the dialogue offers for each of
 // them with these requirements: the rectifier of each output, the standard or the engineer's own
@@ -81,6 +77,6 @@ std::vector<std::string> known_names(converter c);
 // An answer whose value the dialogue asks for (an inductance, Lp and N1) is only offered when
 // the value is given.
 std::vector<std::pair<std::string, std::vector<std::string>>> open_choices(
-    converter c, const given_values& values, const catalogue_files& files);
+    converter_kind c, const given_values& values, const catalogue_files& files);
 
 }  // namespace qx::cli

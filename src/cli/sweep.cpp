@@ -139,7 +139,7 @@ struct swept_design {
 };
 
 // `ranked`: the design is one of alternatives, and its rank is wanted.
-swept_design design_one(converter c, const given_values& values, const given_values& choices,
+swept_design design_one(converter_kind c, const given_values& values, const given_values& choices,
                         const catalogue_files& files, bool ranked) {
   swept_design out;
   out.choices = choices;
@@ -226,7 +226,7 @@ bool ranks_before(const rank_key& a, const rank_key& b) {
   return a.phase_margin > b.phase_margin;
 }
 
-sweep_summary run_sweep(converter c, const std::vector<sweep_axis>& axes,
+sweep_summary run_sweep(converter_kind c, const std::vector<sweep_axis>& axes,
                         const sweep_options& options, const catalogue_files& files,
                         std::ostream& out) {
   combinations all(axes);

@@ -45,7 +45,7 @@ struct sweep_summary {
 // catalogue, then by the review's efficiency (the lower of the two input extremes), highest
 // first, then by phase margin, largest first. With `best` only the first, as
 // {"combination", "set", "alternatives_considered", "rank", "choices", "designed", "design"}.
-sweep_summary run_sweep(converter c, const std::vector<sweep_axis>& axes,
+sweep_summary run_sweep(converter_kind c, const std::vector<sweep_axis>& axes,
                         const sweep_options& options, const catalogue_files& files,
                         std::ostream& out);
 

@@ -98,7 +98,7 @@ void show_waveforms(const design_report& report) {
     return;
   }
   const std::vector<waveform_panel> panels =
-      waveform_panels_of(report.simulation->result, report.converter == "flyback");
+      waveform_panels_of(report.simulation->result, report.converter);
   if (panels.empty()) {
     show_message("The simulation kept no waveforms");
     return;

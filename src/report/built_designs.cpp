@@ -52,7 +52,7 @@ review::inductor_part inductor_of(const part& p) {
 review::diode_part diode_of(const part& p, rectifier_kind kind) {
   review::diode_part d;
   d.origin = p.origin;
-  d.kind = kind == rectifier_kind::fast ? review::diode_kind::fast : review::diode_kind::schottky;
+  d.kind = kind == rectifier_kind::fast ? rectifier_kind::fast : rectifier_kind::schottky;
   d.forward_drop = forward_drop(kind);
   // A diode record's value is its reverse voltage.
   if (p.origin == part_origin::catalogue) d.reverse_rating = p.value;
@@ -94,14 +94,14 @@ void common_of(review::built_design& b, const common_requirements& c, const desi
   if (r.thermal.theta_ja > 0) b.junction_temperature = r.thermal.junction_temp;
 }
 
-review::conduction_mode mode_of(bool continuous) {
-  return continuous ? review::conduction_mode::continuous : review::conduction_mode::discontinuous;
+conduction_mode mode_of(bool continuous) {
+  return continuous ? conduction_mode::continuous : conduction_mode::discontinuous;
 }
 
 // The step-down chip's single-output converters (buck, buck-boost): the parts of the model as
 // the review reads them; the conduction the loop model decided from the chosen inductor.
 template <class Design>
-review::built_design step_down_design(review::converter_kind kind, const Design& d, bool adjustable,
+review::built_design step_down_design(converter_kind kind, const Design& d, bool adjustable,
                                       const stability_outcome& loop) {
   review::built_design b;
   b.kind = kind;
@@ -124,13 +124,12 @@ review::built_design step_down_design(review::converter_kind kind, const Design&
 }  // namespace
 
 review::built_design built_design_of(const buck::design& d, const stability_outcome& loop) {
-  return step_down_design(review::converter_kind::buck, d, buck::output_option(d.req) == option_adj,
-                          loop);
+  return step_down_design(converter_kind::buck, d, buck::output_option(d.req) == option_adj, loop);
 }
 
 review::built_design built_design_of(const boost::design& d, const stability_outcome& loop) {
   review::built_design b;
-  b.kind = review::converter_kind::boost;
+  b.kind = converter_kind::boost;
   common_of(b, d.req.common, d.results);
   review::output_design out;
   out.vout = d.req.vout;
@@ -145,19 +144,19 @@ review::built_design built_design_of(const boost::design& d, const stability_out
   b.divider = divider_of(boost::output_option(d.req) == option_adj, d.chosen.r1, d.chosen.r2);
   b.other_parts = {{"Cc", d.chosen.cc.origin}, {"Rc", d.chosen.rc.origin}};
   // The boost is designed for continuous conduction.
-  b.assumed_mode = review::conduction_mode::continuous;
+  b.assumed_mode = conduction_mode::continuous;
   b.loop = loop_of(loop);
   return b;
 }
 
 review::built_design built_design_of(const buckboost::design& d, const stability_outcome& loop) {
-  return step_down_design(review::converter_kind::buckboost, d,
+  return step_down_design(converter_kind::buckboost, d,
                           buckboost::output_option(d.req) == option_adj, loop);
 }
 
 review::built_design built_design_of(const flyback::design& d, const stability_outcome& loop) {
   review::built_design b;
-  b.kind = review::converter_kind::flyback;
+  b.kind = converter_kind::flyback;
   common_of(b, d.req.common, d.results);
   for (std::size_t i = 0; i < static_cast<std::size_t>(d.req.output_count); ++i) {
     const flyback::output_requirement& r = d.req.outputs[i];

@@ -38,7 +38,7 @@ thermal_report thermal_of(const design_results& results) {
 
 design_report report_of(const buck::design& d) {
   design_report r;
-  r.converter = "buck";
+  r.converter = converter_kind::buck;
   r.title = "BUCK CONVERTER";
   r.requirements = buck::input_records(d);
   r.requirement_findings = buck::check_requirements(d.req);
@@ -62,7 +62,7 @@ design_report report_of(const buck::design& d) {
 
 design_report report_of(const boost::design& d) {
   design_report r;
-  r.converter = "boost";
+  r.converter = converter_kind::boost;
   r.title = "BOOST CONVERTER";
   r.requirements = boost::input_records(d);
   r.requirement_findings = boost::check_requirements(d.req);
@@ -89,7 +89,7 @@ design_report report_of(const boost::design& d) {
 
 design_report report_of(const buckboost::design& d) {
   design_report r;
-  r.converter = "buckboost";
+  r.converter = converter_kind::buckboost;
   r.title = "BUCK BOOST CONVERTER";
   r.requirements = buckboost::input_records(d);
   r.requirement_findings = buckboost::check_requirements(d.req);
@@ -113,7 +113,7 @@ design_report report_of(const buckboost::design& d) {
 
 design_report report_of(const flyback::design& d) {
   design_report r;
-  r.converter = "flyback";
+  r.converter = converter_kind::flyback;
   r.outputs = d.req.output_count;
   r.title = std::to_string(d.req.output_count) + " OUTPUT FLYBACK CONVERTER";
   r.requirements = flyback::input_records(d);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/complex.hpp"
+#include "model/converter.hpp"
 #include "model/design_common.hpp"
 #include "model/design_records.hpp"
 #include "model/finding.hpp"
@@ -53,7 +54,7 @@ struct thermal_report {
 };
 
 struct design_report {
-  std::string converter;  // "buck", "boost", "buckboost", "flyback"
+  converter_kind converter = converter_kind::buck;
   int outputs = 1;
   std::string title;  // the part list's title: "BUCK CONVERTER", "2 OUTPUT FLYBACK CONVERTER"
   std::vector<value_record> requirements;  // the input column

@@ -15,7 +15,9 @@ bode_data bode_of(const design_report& report) {
 }
 
 std::vector<waveform_panel> waveform_panels_of(const simulation::simulation_result& result,
-                                               bool flyback) {
+                                               converter_kind converter) {
+  // The flyback's magnetic is the transformer: the current sensed is its primary's.
+  const bool flyback = converter == converter_kind::flyback;
   std::vector<waveform_panel> panels;
   for (const simulation::corner_result& c : result.corners) {
     const simulation::corner_waveform& w = c.waveform;

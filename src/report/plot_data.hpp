@@ -17,6 +17,6 @@ bode_data bode_of(const design_report& report);
 // One panel per simulated corner: the inductor (flyback: primary) current, the switch node and
 // the output voltage over the cycles the simulation kept.
 std::vector<waveform_panel> waveform_panels_of(const simulation::simulation_result& result,
-                                               bool flyback);
+                                               converter_kind converter);
 
 }  // namespace qx

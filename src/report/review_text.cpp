@@ -67,14 +67,13 @@ void operating_point_lines(std::vector<std::string>& lines, const review::operat
   };
   add("Duty cycle", [](const review::corner_point& c) { return plain_text(c.duty); });
   add("Conduction", [](const review::corner_point& c) {
-    return std::string(c.mode == review::conduction_mode::continuous ? "continuous"
-                                                                     : "discontinuous");
+    return std::string(c.mode == conduction_mode::continuous ? "continuous" : "discontinuous");
   });
   add("Switch peak",
       [](const review::corner_point& c) { return quantity_text(c.switch_current.peak, "A"); });
   add("Switch rms",
       [](const review::corner_point& c) { return quantity_text(c.switch_current.rms, "A"); });
-  const bool flyback = report.converter == "flyback";
+  const bool flyback = report.converter == converter_kind::flyback;
   add(flyback ? "Primary peak" : "Inductor peak",
       [](const review::corner_point& c) { return quantity_text(c.inductor.peak, "A"); });
   add(flyback ? "Primary rms" : "Inductor rms",
@@ -226,7 +225,7 @@ void simulation_lines(std::vector<std::string>& lines, const design_report& repo
       return quantity_text(c.outputs[i].diode_peak_current, "A");
     });
   }
-  const bool flyback = report.converter == "flyback";
+  const bool flyback = report.converter == converter_kind::flyback;
   add("Switch peak", [](const simulation::corner_result& c) {
     return quantity_text(c.switch_peak_current, "A") + (c.current_limited ? " limit" : "");
   });

@@ -7,24 +7,10 @@
 namespace qx {
 namespace {
 
-simulation::converter_kind kind_of(review::converter_kind kind) {
-  switch (kind) {
-    case review::converter_kind::buck:
-      return simulation::converter_kind::buck;
-    case review::converter_kind::boost:
-      return simulation::converter_kind::boost;
-    case review::converter_kind::buckboost:
-      return simulation::converter_kind::buckboost;
-    case review::converter_kind::flyback:
-      break;
-  }
-  return simulation::converter_kind::flyback;
-}
-
 // The saturated switch in the duty-cycle rules: 1.1 V on the step-down chip and the boost,
 // 0.8 V in the flyback's.
-double switch_drop_of(review::converter_kind kind) {
-  return kind == review::converter_kind::flyback ? 0.8 : 1.1;
+double switch_drop_of(converter_kind kind) {
+  return kind == converter_kind::flyback ? 0.8 : 1.1;
 }
 
 }  // namespace
@@ -32,7 +18,7 @@ double switch_drop_of(review::converter_kind kind) {
 simulation_input simulation_input_of(const review::built_design& b) {
   simulation_input in;
   simulation::converter_circuit& c = in.circuit;
-  c.kind = kind_of(b.kind);
+  c.kind = b.kind;
   c.vin_min = b.vinmin;
   c.vin_max = b.vinmax;
   c.chip.switch_drop = switch_drop_of(b.kind);
@@ -46,7 +32,7 @@ simulation_input simulation_input_of(const review::built_design& b) {
     if (o.ilmin && *o.ilmin > 0) stage.minimum_load_current = *o.ilmin;
     stage.capacitor = {o.output_capacitor.capacitance, o.output_capacitor.esr};
     stage.diode_drop = o.diode.forward_drop;
-    stage.turns_ratio = b.kind == review::converter_kind::flyback ? o.turns_ratio : 1;
+    stage.turns_ratio = b.kind == converter_kind::flyback ? o.turns_ratio : 1;
     c.outputs.push_back(stage);
     in.expected.outputs.push_back({o.vout, o.ripple_requirement});
   }
@@ -61,7 +47,7 @@ simulation_input simulation_input_of(const review::built_design& b) {
     c.divider = simulation::internal_divider(b.outputs[0].vout);
   }
   in.expected.switch_current_limit = c.chip.switch_current_limit;
-  in.expected.continuous = b.assumed_mode == review::conduction_mode::continuous;
+  in.expected.continuous = b.assumed_mode == conduction_mode::continuous;
   if (b.loop.outcome == review::loop_outcome::analysed) {
     in.expected.crossover_hz = b.loop.crossover_frequency;
     in.expected.phase_margin_deg = b.loop.phase_margin;

@@ -9,15 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "model/converter.hpp"
+#include "model/design_common.hpp"
 #include "model/part.hpp"
 
 namespace qx::review {
-
-enum class converter_kind { buck, boost, buckboost, flyback };
-
-enum class conduction_mode { continuous, discontinuous };
-
-enum class diode_kind { schottky, fast };
 
 // A capacitor. `esr` is the ESR to compute with: the record's for a catalogue part, the ESR
 // ceiling of the limits for a stand-in or typed output capacitor (the worst such a part may
@@ -42,7 +38,7 @@ struct inductor_part {
 // The rectifier of an output. `forward_drop` is the design's Vd (0.5 V Schottky, 0.8 V fast).
 struct diode_part {
   part_origin origin = part_origin::catalogue;
-  diode_kind kind = diode_kind::schottky;
+  rectifier_kind kind = rectifier_kind::schottky;
   double forward_drop = 0;               // V
   std::optional<double> reverse_rating;  // V
   std::optional<double> current_rating;  // A, average forward current

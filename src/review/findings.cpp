@@ -237,7 +237,7 @@ void check_stand_ins(const built_design& d, const operating_point& op, finding_l
     std::string name = diode_name(d, i);
     out.add(finding_code::stand_in_part, severity::note,
             not_catalogue(name, diode.origin) + ": specify a " +
-                (diode.kind == diode_kind::fast ? "fast-recovery" : "Schottky") +
+                (diode.kind == rectifier_kind::fast ? "fast-recovery" : "Schottky") +
                 " rectifier; it " + stressed(op, name, stress_kind::voltage) + " and " +
                 stressed(op, name, stress_kind::average_current) + ".");
   };

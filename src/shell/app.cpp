@@ -61,8 +61,7 @@ bool finish_last_design(const command_line& cl, design& last) {
     const std::string picture = next_picture_file(picture_kind::waveform);
     if (!picture.empty()) {
       std::string error;
-      if (!write_waveform_png(picture, waveform_panels_of(r, report.converter == "flyback"),
-                              error)) {
+      if (!write_waveform_png(picture, waveform_panels_of(r, report.converter), error)) {
         std::cerr << "qxdesign: unable to write the waveform picture " << picture << ": " << error
                   << "\n";
         written = false;

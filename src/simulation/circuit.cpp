@@ -24,30 +24,12 @@ double minimum_load(const output_stage& o) {
 
 }  // namespace
 
-const char* converter_name(converter_kind kind) {
-  switch (kind) {
-    case converter_kind::buck:
-      return "buck";
-    case converter_kind::boost:
-      return "boost";
-    case converter_kind::buckboost:
-      return "buck-boost";
-    case converter_kind::flyback:
-      return "flyback";
-  }
-  return "converter";
-}
-
 feedback_divider internal_divider(double output_voltage, double reference) {
   feedback_divider d;
   d.internal = true;
   d.r2 = divider_low_leg;
   d.r1 = (std::fabs(output_voltage) / reference - 1) * divider_low_leg;
   return d;
-}
-
-bool uses_step_down_chip(converter_kind kind) {
-  return kind == converter_kind::buck || kind == converter_kind::buckboost;
 }
 
 double divider_output_voltage(const converter_circuit& c) {

@@ -8,14 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "model/converter.hpp"
 #include "simulation/chip_models.hpp"
 
 namespace qx::simulation {
-
-enum class converter_kind { buck, boost, buckboost, flyback };
-
-// The converter's name as a netlist title and report text give it.
-const char* converter_name(converter_kind kind);
 
 // A capacitor as built: its capacitance and its equivalent series resistance (0: none known, and
 // none simulated).
@@ -115,9 +111,6 @@ struct converter_circuit {
   step_up_control step_up;      // boost and flyback
   snubber_parts snubber;        // flyback
 };
-
-// Whether the converter runs on the step-down chip (buck, buck-boost) or the step-up chip.
-bool uses_step_down_chip(converter_kind kind);
 
 // The regulated output's voltage as the divider sets it: the reference times (1 + R1 / R2), with
 // the output's sign.

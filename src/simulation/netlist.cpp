@@ -162,8 +162,8 @@ const char* chip_name(converter_kind kind) {
 
 void write_header(deck& d, const converter_circuit& c, const netlist_request& r,
                   const operating_estimate& e) {
-  d.line(std::string("* qxdesign: ") + converter_name(c.kind) + " converter on the " +
-         chip_name(c.kind));
+  d.line(std::string("* qxdesign: ") + std::string(identity_of(c.kind).prose) +
+         " converter on the " + chip_name(c.kind));
   d.comment("Corner: " + corner_label(r.corner) + ".");
   for (std::size_t i = 0; i < c.outputs.size(); ++i) {
     const output_stage& o = c.outputs[i];

@@ -321,7 +321,7 @@ TEST_P(DialogueEquivalence, DesignEqualsTheDialogue) {
   const std::vector<std::string> lines = cli::part_list_lines([&] {
     // The lines come from the report made from the design's own model.
     design_report r;
-    r.converter = report["converter"];
+    r.converter = *converter_named(report["converter"].get<std::string>());
     r.title = report["title"];
     for (const auto& q : report["requirements"]) {
       value_record v;

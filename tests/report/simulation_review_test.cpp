@@ -120,7 +120,7 @@ TEST(SimulationReview, WaveformsAndNetlistNeedWhatTheyShow) {
 // and the expectation.
 TEST(SimulationInput, TheBuiltDesignsPartsAndTheChipsFigures) {
   review::built_design b;
-  b.kind = review::converter_kind::flyback;
+  b.kind = converter_kind::flyback;
   b.vinmin = 10;
   b.vinmax = 15;
   b.tamin = -5;
@@ -130,7 +130,7 @@ TEST(SimulationInput, TheBuiltDesignsPartsAndTheChipsFigures) {
   o1.ilmin = 0;  // no guaranteed minimum load
   o1.ripple_requirement = 0.12;
   o1.turns_ratio = 1.5;
-  o1.diode = {part_origin::catalogue, review::diode_kind::schottky, 0.5, 40, 1};
+  o1.diode = {part_origin::catalogue, rectifier_kind::schottky, 0.5, 40, 1};
   o1.output_capacitor = {part_origin::stand_in, 330e-6, 0.2, std::nullopt, std::nullopt};
   review::output_design o2 = o1;
   o2.vout = -12;
@@ -140,12 +140,12 @@ TEST(SimulationInput, TheBuiltDesignsPartsAndTheChipsFigures) {
   b.transformer.primary_inductance = 150e-6;
   b.input_capacitors = {{part_origin::catalogue, 47e-6, 0, 20, std::nullopt},
                         {part_origin::catalogue, 1e-6, 0, 20, std::nullopt}};
-  b.assumed_mode = review::conduction_mode::discontinuous;
+  b.assumed_mode = conduction_mode::discontinuous;
   b.loop = {review::loop_outcome::analysed, 1100, 60};
 
   simulation_input in = simulation_input_of(b);
   const simulation::converter_circuit& c = in.circuit;
-  EXPECT_EQ(c.kind, simulation::converter_kind::flyback);
+  EXPECT_EQ(c.kind, converter_kind::flyback);
   EXPECT_EQ(c.vin_min, 10);
   EXPECT_EQ(c.chip.switch_drop, 0.8);
   // Discontinuous below 0 C: the 3.0 A limit of the cold transformer check.
@@ -170,7 +170,7 @@ TEST(SimulationInput, TheBuiltDesignsPartsAndTheChipsFigures) {
   EXPECT_EQ(in.expected.outputs[1].ripple_limit, 0.12);
 
   // A buck's adjustable divider is the chosen R1 and R2; the chip is the step-down one.
-  b.kind = review::converter_kind::buck;
+  b.kind = converter_kind::buck;
   b.outputs = {o1};
   b.divider = {true, 37400, 2000, part_origin::catalogue, part_origin::catalogue};
   simulation_input buck = simulation_input_of(b);

@@ -31,11 +31,11 @@ inline capacitor_part general_capacitor(double capacitance, double vmax) {
 }
 
 inline diode_part schottky(double reverse, double current) {
-  return {part_origin::catalogue, diode_kind::schottky, 0.5, reverse, current};
+  return {part_origin::catalogue, rectifier_kind::schottky, 0.5, reverse, current};
 }
 
 inline diode_part fast_recovery(double reverse, double current) {
-  return {part_origin::catalogue, diode_kind::fast, 0.8, reverse, current};
+  return {part_origin::catalogue, rectifier_kind::fast, 0.8, reverse, current};
 }
 
 inline inductor_part catalogue_inductor(double inductance, double current) {
