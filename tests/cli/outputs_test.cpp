@@ -279,21 +279,21 @@ TEST_F(PdfReport, TheSchematicAsPathsThePartListTheReviewAndTheBodePlot) {
   const std::string second = page_text(pdf, 2);
   for (const char* text :
        {"Part list", "BUCK CONVERTER", "Circuit Parameters", "Vinmin :: 12.00 V", "Diode :: Fast",
-        "Component List", "Cout :: 330.00 uF", "Properties:", "Sources:", "Yageo RC0805FR-076K98L",
-        "U1 ::", "QVX QX4401T-ADJ", "Loop", "Cross-over :: 7.07 KHz", "Thermal check",
+        "Component List", "Cout :: 470.00 uF", "Properties:", "Sources:", "Yageo RC0805FR-076K98L",
+        "U1 ::", "QVX QX4401T-ADJ", "Loop", "Cross-over :: 6.76 KHz", "Thermal check",
         "Package :: T (TO-220)", "Findings", "None", "Page 2"})
     EXPECT_NE(second.find(text), std::string::npos) << text << " in\n" << second;
 
   // The design review as its screen shows it: findings, operating point, stress and losses.
   const std::string third = page_text(pdf, 3);
   for (const char* text :
-       {"DESIGN REVIEW: BUCK CONVERTER", "FINDINGS", "less than 30", "OPERATING POINT",
-        "STRESS AGAINST RATINGS", "LOSS ESTIMATE", "Efficiency", "Page 3"})
+       {"DESIGN REVIEW: BUCK CONVERTER", "FINDINGS", "Cout voltage 5.55 V rated 35 V",
+        "OPERATING POINT", "STRESS AGAINST RATINGS", "LOSS ESTIMATE", "Efficiency", "Page 3"})
     EXPECT_NE(third.find(text), std::string::npos) << text << " in\n" << third;
 
   const std::string fourth = page_text(pdf, 4);
   for (const char* text :
-       {"Loop gain", "BUCK CONVERTER loop gain", "fc 7.07 kHz", "PM 22.2", "Page 4"})
+       {"Loop gain", "BUCK CONVERTER loop gain", "fc 6.76 kHz", "PM 34.4", "Page 4"})
     EXPECT_NE(fourth.find(text), std::string::npos) << text << " in\n" << fourth;
 }
 

@@ -86,11 +86,12 @@ INSTANTIATE_TEST_SUITE_P(
                        with_sets({"design", "boost"},
                                  {"Vinmin=3.5", "Vinmax=12", "Vout=30", "Ilmax=.1", "Ilmin=.01"}),
                        {"sim_no_regulation:fail"}},
-        // The buck-boost whose smaller chosen inductor takes the switch to the chip's limit.
+        // The buck-boost whose smaller chosen inductor takes the switch to the chip's limit (its
+        // output capacitor, a bank of three 220 uF parts, holds the ripple).
         simulated_case{
             "BuckBoostAtTheSwitchLimit",
             with_sets({"design", "buckboost"}, {"Vinmin=5", "Vinmax=10", "Vout=-12", "Ilmax=.15"}),
-            {"sim_ripple_over:caution", "sim_peak_over_limit:fail"}},
+            {"sim_peak_over_limit:fail"}},
         simulated_case{
             "SoundBuck",
             with_sets({"design", "buck"}, {"Vinmin=12", "Vinmax=15", "Vout=5.5", "Ilmax=.8"}),

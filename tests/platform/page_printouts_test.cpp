@@ -247,16 +247,19 @@ TEST(PagePrintoutFiles, PdfPagesAreAppendedAndPngNumbersGoOn) {
   if (!have_program("pdfinfo")) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
   TempDir dir;
   copy_data_files(dir.path());
-  // The buck from the shipped catalogues, printed twice in two runs.
+  // The buck from the shipped catalogues, printed twice in two runs. A printout is three pages:
+  // the schematic, and the part list, whose sources run onto a second page.
   const std::string keys = std::string(past_titles) +
                            "n 3 12<Enter>15<Enter>30<Enter>-10<Enter>5.5<Enter>.8<Enter>F<Enter>"
                            "<End> y n n n n x x y y n";
+  constexpr int pages_per_printout = 3;
   const std::string pdf = (dir / "out.pdf").string();
   for (int pass = 1; pass <= 2; ++pass) {
     program_run run = run_headless(dir.path(), keys, {"--printer", pdf});
     ASSERT_EQ(run.exit_code, 0) << describe(run);
     std::string info = output_of("pdfinfo '" + pdf + "'");
-    EXPECT_NE(info.find("Pages:           " + std::to_string(2 * pass) + "\n"), std::string::npos)
+    EXPECT_NE(info.find("Pages:           " + std::to_string(pages_per_printout * pass) + "\n"),
+              std::string::npos)
         << info;
   }
   // PNG pages without %d: the name itself, then -2, -3 ... never over a file that is there.
@@ -264,13 +267,15 @@ TEST(PagePrintoutFiles, PdfPagesAreAppendedAndPngNumbersGoOn) {
   const std::string png = (dir / "p.png").string();
   program_run first = run_headless(dir.path(), keys, {"--printer", png});
   program_run second = run_headless(dir.path(), keys, {"--printer", png});
-  EXPECT_NE(first.stderr_text.find("Printouts appended to " + png + "\nPrintouts appended to " +
-                                   (dir / "p-2.png").string() + "\n"),
-            std::string::npos)
+  auto appended = [&](std::initializer_list<const char*> names) {
+    std::string lines;
+    for (const char* name : names)
+      lines += "Printouts appended to " + (dir / name).string() + "\n";
+    return lines;
+  };
+  EXPECT_NE(first.stderr_text.find(appended({"p.png", "p-2.png", "p-4.png"})), std::string::npos)
       << first.stderr_text;
-  EXPECT_NE(second.stderr_text.find("Printouts appended to " + (dir / "p-4.png").string() +
-                                    "\nPrintouts appended to " + (dir / "p-5.png").string() + "\n"),
-            std::string::npos)
+  EXPECT_NE(second.stderr_text.find(appended({"p-5.png", "p-6.png", "p-7.png"})), std::string::npos)
       << second.stderr_text;
   EXPECT_EQ(read_file(dir / "p-3.png"), "someone else's");
 }
