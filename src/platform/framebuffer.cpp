@@ -188,7 +188,10 @@ void Framebuffer::text(int x, int y, std::string_view text) {
 
 FramebufferGraphics::FramebufferGraphics(Terminal* terminal, int width, int height,
                                          std::string picture_file)
-    : terminal_(terminal), picture_(width, height), picture_file_(std::move(picture_file)) {}
+    : terminal_(terminal),
+      picture_(width, height),
+      file_picture_(width, height),
+      picture_file_(std::move(picture_file)) {}
 
 FramebufferGraphics::~FramebufferGraphics() {
   back_to_text();
@@ -197,24 +200,36 @@ FramebufferGraphics::~FramebufferGraphics() {
 void FramebufferGraphics::line(int x1, int y1, int x2, int y2) {
   picture_.whole.line(x1, y1, x2, y2);
   picture_.drawing.line(x1, y1, x2, y2);
+  file_picture_.line(x1, y1, x2, y2);
 }
 
 void FramebufferGraphics::rectangle(int x1, int y1, int x2, int y2) {
   picture_.whole.rectangle(x1, y1, x2, y2);
   picture_.drawing.rectangle(x1, y1, x2, y2);
+  file_picture_.rectangle(x1, y1, x2, y2);
 }
 
 void FramebufferGraphics::arc(int x, int y, int start_angle, int end_angle, int radius) {
   picture_.whole.arc(x, y, start_angle, end_angle, radius);
   picture_.drawing.arc(x, y, start_angle, end_angle, radius);
+  file_picture_.arc(x, y, start_angle, end_angle, radius);
 }
 
 void FramebufferGraphics::circle(int x, int y, int radius) {
   picture_.whole.circle(x, y, radius);
   picture_.drawing.circle(x, y, radius);
+  file_picture_.circle(x, y, radius);
 }
 
 void FramebufferGraphics::out_text(int x, int y, std::string_view text) {
+  place_text(x, y, text, text_use::everywhere);
+}
+
+void FramebufferGraphics::out_key_prompt(int x, int y, std::string_view text) {
+  place_text(x, y, text, text_use::screen_only);
+}
+
+void FramebufferGraphics::place_text(int x, int y, std::string_view text, text_use use) {
   long long width = 8 * static_cast<long long>(text.size());
   long long left = x;
   if (horizontal_ == text_horizontal::centre) left -= width / 2;
@@ -225,6 +240,8 @@ void FramebufferGraphics::out_text(int x, int y, std::string_view text) {
   if (left >= picture_.whole.width() || left + width <= 0) return;
   if (top >= picture_.whole.height() || top + 8 <= 0) return;
   picture_.whole.text(static_cast<int>(left), static_cast<int>(top), text);
+  if (use == text_use::everywhere)
+    file_picture_.text(static_cast<int>(left), static_cast<int>(top), text);
   picture_.texts.push_back({static_cast<int>(left), static_cast<int>(top), std::string(text)});
 }
 
@@ -232,8 +249,7 @@ void FramebufferGraphics::present() {
   if (presented_) return;
   presented_ = true;
   if (!picture_file_.empty()) {
-    const Framebuffer& whole = picture_.whole;
-    ink_picture picture{whole.width(), whole.height(), whole.pixels()};
+    ink_picture picture{file_picture_.width(), file_picture_.height(), file_picture_.pixels()};
     std::string error;
     if (!write_png(picture_file_, picture, ink_colour::white_on_black, error))
       picture_error_ = picture_file_ + ": " + error;

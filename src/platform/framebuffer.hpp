@@ -53,7 +53,8 @@ struct graphics_picture {
 };
 
 // The Graphics screen over a framebuffer. The picture is shown on the terminal when a key is
-// awaited, if the terminal is one a person looks at; a null terminal draws only (tests).
+// awaited, if the terminal is one a person looks at; a null terminal draws only (tests). The
+// PNG file, when one is asked for, is the same picture without the request to press a key.
 class FramebufferGraphics : public Graphics {
  public:
   FramebufferGraphics(Terminal* terminal, int width, int height, std::string picture_file = {});
@@ -70,18 +71,26 @@ class FramebufferGraphics : public Graphics {
     vertical_ = vertical;
   }
   void out_text(int x, int y, std::string_view text) override;
+  void out_key_prompt(int x, int y, std::string_view text) override;
   int wait_for_key() override;
   void back_to_text() override;
   const std::string& picture_error() const override { return picture_error_; }
 
   const Framebuffer& framebuffer() const { return picture_.whole; }
+  // The picture as its file gets it: the screen's without the key prompt.
+  const Framebuffer& file_picture() const { return file_picture_; }
   const graphics_picture& picture() const { return picture_; }
   // Shows the picture and writes its PNG, once; wait_for_key does it first.
   void present();
 
  private:
+  // Where a text goes: the screen and the file, or the screen alone.
+  enum class text_use { everywhere, screen_only };
+  void place_text(int x, int y, std::string_view text, text_use use);
+
   Terminal* terminal_;
   graphics_picture picture_;
+  Framebuffer file_picture_;
   std::string picture_file_;
   std::string picture_error_;
   text_horizontal horizontal_ = text_horizontal::left;

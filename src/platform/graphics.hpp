@@ -36,6 +36,9 @@ class Graphics {
   virtual void set_text_justify(text_horizontal horizontal, text_vertical vertical) = 0;
   // One line of text in the 8 x 8 font at size 1, placed by the justification in force.
   virtual void out_text(int x, int y, std::string_view text) = 0;
+  // The request to press a key, placed as out_text places a text: it belongs to the screen
+  // alone and means nothing in a picture written as a file, which leaves it out.
+  virtual void out_key_prompt(int x, int y, std::string_view text) { out_text(x, y, text); }
 
   // Shows the finished picture (and writes it as a PNG when that was asked for), then waits for
   // one key read directly from the keyboard; ESC has no special meaning here.

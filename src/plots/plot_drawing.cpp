@@ -170,8 +170,8 @@ void put_text(Graphics& graphics, int x, int y, text_horizontal horizontal, text
 }
 
 void bottom_prompt(Graphics& graphics) {
-  put_text(graphics, graphics.max_x() / 2, graphics.max_y() - 1, text_horizontal::centre,
-           text_vertical::bottom, picture_prompt);
+  graphics.set_text_justify(text_horizontal::centre, text_vertical::bottom);
+  graphics.out_key_prompt(graphics.max_x() / 2, graphics.max_y() - 1, picture_prompt);
 }
 
 bool write_picture_png(const std::string& path, const std::function<void(Graphics&)>& draw,

@@ -57,7 +57,8 @@ std::string fit_text(std::string_view text, int cells);
 void put_text(Graphics& graphics, int x, int y, text_horizontal horizontal, text_vertical vertical,
               std::string_view text);
 
-// The prompt under every picture of the graphics screen, centred on its bottom line.
+// The prompt under every picture of the graphics screen, centred on its bottom line; a picture
+// written as a file has none.
 inline constexpr std::string_view picture_prompt = "Press any key when finished...";
 void bottom_prompt(Graphics& graphics);
 

@@ -12,9 +12,12 @@ constexpr int kStripsTop = 14;
 constexpr int kSpaceUnderStrips = 16;  // the time labels
 constexpr int kStripGap = 6;
 constexpr int kSmallestStrip = 3 * glyph_size + 4;  // the scale's three labels one above another
-constexpr int kScaleMargin = 60;                    // the scale labels: seven characters and a gap
+// The labels left of a strip (its scale's ends and the trace's name) stand whole in a margin as
+// wide as the widest of them, at least seven characters, followed by a gap; a label wider than
+// half the panel is cut there.
+constexpr int kLeastLabelCells = 7;
+constexpr int kLabelGap = 4;
 constexpr int kRightMargin = 8;
-constexpr int kLabelCells = 7;
 constexpr int kMostTimeSteps = 8;
 
 struct value_range {
@@ -115,11 +118,10 @@ waveform_panel_axes panel_axes(const waveform_panel& panel, const plot_rect& are
   if (count == 0) return axes;
   const int strip_height = (room - (count - 1) * kStripGap) / count;
   const std::size_t samples = panel.time_s.size();
+  std::size_t widest = kLeastLabelCells;
   for (int i = 0; i < count; ++i) {
     const waveform_trace& trace = panel.traces[static_cast<std::size_t>(i)];
     trace_scale scale;
-    const int top = strips_top + i * (strip_height + kStripGap);
-    scale.strip = {area.left + kScaleMargin, top, area.right - kRightMargin, top + strip_height};
     value_range range;
     for (std::size_t k = 0; k < std::min(samples, trace.values.size()); ++k) {
       const double v = trace.values[k];
@@ -128,7 +130,18 @@ waveform_panel_axes panel_axes(const waveform_panel& panel, const plot_rect& are
       range.high = std::max(range.high, v);
     }
     fit_scale(scale, range);
+    widest = std::max({widest, trace.name.size(),
+                       trace_scale_label(scale, scale.high, trace.unit).size(),
+                       trace_scale_label(scale, scale.low, trace.unit).size()});
     axes.traces.push_back(scale);
+  }
+  const int half_panel_cells = (area.width() + 1) / 2 / glyph_size;
+  axes.label_cells = std::min(static_cast<int>(widest), std::max(half_panel_cells, 1));
+  const int strips_left = area.left + axes.label_cells * glyph_size + kLabelGap;
+  for (int i = 0; i < count; ++i) {
+    const int top = strips_top + i * (strip_height + kStripGap);
+    axes.traces[static_cast<std::size_t>(i)].strip = {strips_left, top, area.right - kRightMargin,
+                                                      top + strip_height};
   }
   return axes;
 }
@@ -148,13 +161,13 @@ void draw_strip(Graphics& graphics, const waveform_panel& panel, const waveform_
     const int y = static_cast<int>(std::lround(scale.y_of(0)));
     dotted_horizontal(graphics, strip.left, strip.right, y);
   }
-  const int label_x = strip.left - 4;
+  const int label_x = strip.left - kLabelGap;
   put_text(graphics, label_x, strip.top, text_horizontal::right, text_vertical::top,
-           fit_text(trace_scale_label(scale, scale.high, trace.unit), kLabelCells));
+           fit_text(trace_scale_label(scale, scale.high, trace.unit), axes.label_cells));
   put_text(graphics, label_x, strip.bottom, text_horizontal::right, text_vertical::bottom,
-           fit_text(trace_scale_label(scale, scale.low, trace.unit), kLabelCells));
+           fit_text(trace_scale_label(scale, scale.low, trace.unit), axes.label_cells));
   put_text(graphics, label_x, (strip.top + strip.bottom) / 2, text_horizontal::right,
-           text_vertical::centre, fit_text(trace.name, kLabelCells));
+           text_vertical::centre, fit_text(trace.name, axes.label_cells));
 
   std::vector<plot_point> points;
   const std::size_t samples = std::min(panel.time_s.size(), trace.values.size());

@@ -32,6 +32,7 @@ struct waveform_panel_axes {
   double end_s = 1;
   double time_step_s = 0.1;  // the dotted time grid, whole steps from the start
   std::vector<trace_scale> traces;
+  int label_cells = 7;  // the characters of the widest label left of the strips
 
   double x_of_time(double seconds) const;
 };

@@ -25,9 +25,11 @@ std::vector<waveform_panel> waveform_panels_of(const simulation::simulation_resu
     waveform_panel panel;
     panel.title = c.label;
     panel.time_s = w.time_s;
-    panel.traces = {{flyback ? "Primary current" : "Inductor current", "A", w.inductor_current},
-                    {"Switch node", "V", w.switch_voltage},
-                    {"Output", "V", w.output_voltage}};
+    // The symbols an engineer writes beside a scope trace, short enough to stand whole beside
+    // the strips of a quarter screen.
+    panel.traces = {{flyback ? "Ipri" : "IL", "A", w.inductor_current},
+                    {"Vsw", "V", w.switch_voltage},
+                    {"Vout", "V", w.output_voltage}};
     panels.push_back(std::move(panel));
   }
   return panels;

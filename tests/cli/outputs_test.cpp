@@ -16,6 +16,7 @@
 #include "plot_support.hpp"
 #include "plots/bode_plot.hpp"
 #include "support/dialogue.hpp"
+#include "support/picture_files.hpp"
 
 namespace qx::test {
 namespace {
@@ -329,9 +330,7 @@ TEST(BodePicture, ThePlotOfTheReportsLoopGain) {
   data.phase_margin_deg = loop["phase_margin_deg"].get<double>();
   FramebufferGraphics screen(nullptr, 640, 480);
   draw_bode_plot(screen, data);
-  EXPECT_EQ(picture->width, 640);
-  EXPECT_EQ(picture->height, 480);
-  EXPECT_EQ(picture->ink, screen.framebuffer().pixels());
+  expect_screen_picture_without_key_prompt(*picture, screen.framebuffer(), "bode1.png");
 }
 
 TEST(ReportCommand, TheOutputsOfASavedDesign) {

@@ -10,6 +10,7 @@
 #include "simulation/ngspice_engine.hpp"
 #include "support/console_fixture.hpp"
 #include "support/dialogue.hpp"
+#include "support/picture_files.hpp"
 
 namespace qx::test {
 namespace {
@@ -123,6 +124,7 @@ TEST(SimulationCommand, NetlistAndWaveformPicture) {
   EXPECT_NE(netlist.find(".tran"), std::string::npos) << netlist;
   EXPECT_NE(netlist.find(".end"), std::string::npos) << netlist;
   EXPECT_EQ(read_file(dir / "w1.png").substr(1, 3), "PNG");
+  expect_png_bottom_line_blank((dir / "w1.png").string());
 }
 
 TEST(SimulationCommand, WhatTheOptionsNeed) {
@@ -164,6 +166,7 @@ TEST(SimulationCommand, TheDialoguesLastDesign) {
   EXPECT_EQ(report.at("simulation").at("corners").size(), 4u);
   EXPECT_NE(read_file(dir / "last.cir").find("Output capacitor Cout1 470 uF"), std::string::npos);
   EXPECT_EQ(read_file(dir / "w1.png").substr(1, 3), "PNG");
+  expect_png_bottom_line_blank((dir / "w1.png").string());
 }
 
 // A recalled design whose output capacitor was typed to nothing cannot be simulated: --simulate

@@ -10,6 +10,7 @@
 #include "platform/png_image.hpp"
 #include "plot_support.hpp"
 #include "support/console_fixture.hpp"
+#include "support/picture_files.hpp"
 
 namespace qx {
 namespace {
@@ -315,13 +316,9 @@ TEST(BodePlot, WritesThePictureAsAPngWithoutATerminal) {
   const bode_data data = hand_worked_loop();
   std::string error;
   ASSERT_TRUE(write_bode_png((dir / "bode.png").string(), data, error)) << error;
-  auto picture = read_png((dir / "bode.png").string(), ink_colour::white_on_black, error);
-  ASSERT_TRUE(picture) << error;
   FramebufferGraphics g(nullptr, 640, 480);
   draw_bode_plot(g, data);
-  EXPECT_EQ(picture->width, 640);
-  EXPECT_EQ(picture->height, 480);
-  EXPECT_EQ(picture->ink, g.framebuffer().pixels());
+  test::expect_png_without_key_prompt((dir / "bode.png").string(), g.framebuffer());
   EXPECT_FALSE(write_bode_png("/nonexistent-directory/bode.png", data, error));
   EXPECT_NE(error.find("/nonexistent-directory/bode.png"), std::string::npos);
 }

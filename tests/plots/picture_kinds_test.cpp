@@ -10,6 +10,7 @@
 #include "plots/waveform_plot.hpp"
 #include "schematic/layouts.hpp"
 #include "support/console_fixture.hpp"
+#include "support/picture_files.hpp"
 
 namespace qx {
 namespace {
@@ -64,17 +65,14 @@ TEST_F(PictureKinds, EachKindHasItsOwnFilesAndItsOwnCount) {
 
   // Each file holds its own picture.
   std::string error;
+  // The plots' files leave the screen's key prompt out.
   FramebufferGraphics expected_bode(nullptr, 640, 480);
   draw_bode_plot(expected_bode, small_loop());
-  auto bode_png = read_png((dir / "bode-2.png").string(), ink_colour::white_on_black, error);
-  ASSERT_TRUE(bode_png) << error;
-  EXPECT_EQ(bode_png->ink, expected_bode.framebuffer().pixels());
+  test::expect_png_without_key_prompt((dir / "bode-2.png").string(), expected_bode.framebuffer());
   FramebufferGraphics expected_waveform(nullptr, 640, 480);
   draw_waveform_plot(expected_waveform, small_waveforms());
-  auto waveform_png =
-      read_png((dir / "waveform-1.png").string(), ink_colour::white_on_black, error);
-  ASSERT_TRUE(waveform_png) << error;
-  EXPECT_EQ(waveform_png->ink, expected_waveform.framebuffer().pixels());
+  test::expect_png_without_key_prompt((dir / "waveform-1.png").string(),
+                                      expected_waveform.framebuffer());
 
   // The schematic's file is the bytes it always was: the screen picture written as PNG.
   FramebufferGraphics screen(nullptr, 640, 480);

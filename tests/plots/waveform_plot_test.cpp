@@ -10,6 +10,7 @@
 #include "platform/png_image.hpp"
 #include "plot_support.hpp"
 #include "support/console_fixture.hpp"
+#include "support/picture_files.hpp"
 
 namespace qx {
 namespace {
@@ -228,11 +229,9 @@ TEST(WaveformPlot, WritesThePictureAsAPngWithoutATerminal) {
   const std::vector<waveform_panel> panels = {panel("one", synthetic{}, 100)};
   std::string error;
   ASSERT_TRUE(write_waveform_png((dir / "w.png").string(), panels, error)) << error;
-  auto picture = read_png((dir / "w.png").string(), ink_colour::white_on_black, error);
-  ASSERT_TRUE(picture) << error;
   FramebufferGraphics g(nullptr, 640, 480);
   draw_waveform_plot(g, panels);
-  EXPECT_EQ(picture->ink, g.framebuffer().pixels());
+  test::expect_png_without_key_prompt((dir / "w.png").string(), g.framebuffer());
   EXPECT_FALSE(write_waveform_png("/nonexistent-directory/w.png", panels, error));
   EXPECT_NE(error.find("/nonexistent-directory/w.png"), std::string::npos);
 }

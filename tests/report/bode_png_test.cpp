@@ -8,11 +8,13 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "platform/framebuffer.hpp"
 #include "platform/png_image.hpp"
 #include "plots/bode_plot.hpp"
 #include "report_designs.hpp"
 #include "support/console_fixture.hpp"
 #include "support/dialogue.hpp"
+#include "support/picture_files.hpp"
 
 namespace qx::test {
 namespace {
@@ -65,6 +67,13 @@ TEST_P(BodePicture, MarksTheCrossoverAndTheMarginOnTheLoopGain) {
 
   const bode_data data = bode_of_report(loop);
   const bode_axes axes = bode_plot_axes(data, picture->width - 1, picture->height - 1);
+  // The file is the screen's picture of this loop gain without its key prompt.
+  bode_data titled = data;
+  titled.title =
+      json::parse(read_file(dir / "r.json")).at("title").get<std::string>() + " loop gain";
+  FramebufferGraphics screen(nullptr, 640, 480);
+  draw_bode_plot(screen, titled);
+  expect_screen_picture_without_key_prompt(*picture, screen.framebuffer(), "bode1.png");
   const double fc = loop.at("crossover_hz");
   const int crossover_x = static_cast<int>(std::lround(axes.x_of_frequency(fc)));
   const int zero_db_row = static_cast<int>(std::lround(axes.y_of_magnitude(0)));
