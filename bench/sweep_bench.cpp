@@ -140,21 +140,28 @@ void stage_report(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The report's JSON as a sweep line carries it, into a buffer kept between designs.
 void stage_json(benchmark::State& state) {
   const qx::catalogue_files files(data_folder(), qx::catalogue_reading::once);
   const auto report = qx::cli::report_of_outcome(qx::cli::run_request(
       qx::cli::make_request(qx::converter_kind::buck, one_design(4321)), files));
-  for (auto _ : state)
-    benchmark::DoNotOptimize(qx::report_json(report));
+  std::string text;
+  for (auto _ : state) {
+    text.clear();
+    qx::json_writer out(text);
+    qx::write_report(out, report);
+    benchmark::DoNotOptimize(text.data());
+  }
   state.SetItemsProcessed(state.iterations());
 }
 
+// The report's JSON indented, as the design command writes it.
 void stage_json_text(benchmark::State& state) {
   const qx::catalogue_files files(data_folder(), qx::catalogue_reading::once);
-  const auto json = qx::report_json(qx::cli::report_of_outcome(qx::cli::run_request(
-      qx::cli::make_request(qx::converter_kind::buck, one_design(4321)), files)));
+  const auto report = qx::cli::report_of_outcome(qx::cli::run_request(
+      qx::cli::make_request(qx::converter_kind::buck, one_design(4321)), files));
   for (auto _ : state)
-    benchmark::DoNotOptimize(json.dump());
+    benchmark::DoNotOptimize(qx::report_json_text(report));
   state.SetItemsProcessed(state.iterations());
 }
 

@@ -6,6 +6,8 @@
 #include <ostream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/bom.hpp"
 #include "cli/design_outcome.hpp"
 #include "cli/pdf_report.hpp"
@@ -214,7 +216,7 @@ int finish_design(const design_outcome& outcome, const output_files& outputs, st
       err << "qxdesign: simulation " << simulation::severity_name(f.level) << ": " << f.text
           << '\n';
   }
-  out << outcome_json(outcome, report).dump(2) << '\n';
+  out << outcome_json_text(outcome, &report);
   out.flush();
   for (const finding& f : outcome.run.shown)
     if (f.level != severity::note)
@@ -243,7 +245,7 @@ int run_design_command(const design_command& command, std::ostream& out, std::os
     const catalogue_files files(command.catalogue_folder, catalogue_reading::once);
     const design_outcome outcome = run_request(request, files);
     if (outcome.run.designed()) return finish_design(outcome, command.outputs, out, err);
-    out << outcome_json(outcome).dump(2) << '\n';
+    out << outcome_json_text(outcome, nullptr);
     for (const finding& f : outcome.run.shown)
       if (f.level == severity::fail) err << "qxdesign: rule broken: " << f.text << '\n';
     return exit_rule_broken;

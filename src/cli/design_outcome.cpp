@@ -17,8 +17,6 @@
 namespace qx::cli {
 namespace {
 
-using json = nlohmann::ordered_json;
-
 // A design file is a few kilobytes; anything far larger is not one.
 constexpr std::uintmax_t kLargestDesignFile = 4 * 1024 * 1024;
 
@@ -28,13 +26,6 @@ struct overloaded : Ts... {
 };
 template <typename... Ts>
 overloaded(Ts...) -> overloaded<Ts...>;
-
-json findings_json(const findings& list) {
-  json out = json::array();
-  for (const auto& f : list)
-    out.push_back({{"code", f.code}, {"severity", severity_name(f.level)}, {"text", f.text}});
-  return out;
-}
 
 // The part of the report a design that stopped has: what it is and what was asked of it.
 design_report stopped_report(const design_outcome& outcome) {
@@ -128,24 +119,32 @@ design_report report_of_outcome(const design_outcome& outcome) {
   return std::visit([](const auto& d) { return report_of(d); }, outcome.model);
 }
 
-nlohmann::ordered_json outcome_json(const design_outcome& outcome) {
-  if (outcome.run.designed()) return outcome_json(outcome, report_of_outcome(outcome));
-  json partial = report_json(stopped_report(outcome));
-  json out;
-  for (const char* key : {"format", "version", "converter", "outputs", "title", "requirements"})
-    out[key] = partial[key];
+void write_outcome(json_writer& out, const design_outcome& outcome, const design_report* report) {
+  if (outcome.run.designed()) {
+    if (report != nullptr) {
+      write_report(out, *report);
+    } else {
+      write_report(out, report_of_outcome(outcome));
+    }
+    return;
+  }
+  out.begin_object();
+  write_report_heading(out, stopped_report(outcome));
   findings broken;
   for (const finding& f : outcome.run.shown)
     if (f.level == severity::fail) broken.push_back(f);
-  out["status"] = "rule_broken";
-  out["stopped_at"] = stage_name(outcome.run.reached);
-  out["findings"] = findings_json(outcome.run.shown);
-  out["broken_rules"] = findings_json(broken);
-  return out;
+  out.text("status", "rule_broken").text("stopped_at", stage_name(outcome.run.reached));
+  write_findings(out, "findings", outcome.run.shown);
+  write_findings(out, "broken_rules", broken);
+  out.end_object();
 }
 
-nlohmann::ordered_json outcome_json(const design_outcome&, const design_report& report) {
-  return report_json(report);
+std::string outcome_json_text(const design_outcome& outcome, const design_report* report) {
+  std::string text;
+  json_writer out(text, json_writer::layout::indented);
+  write_outcome(out, outcome, report);
+  text += '\n';
+  return text;
 }
 
 std::string design_file_bytes(const design_outcome& outcome) {

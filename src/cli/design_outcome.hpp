@@ -6,12 +6,11 @@
 #include <string>
 #include <variant>
 
-#include <nlohmann/json.hpp>
-
 #include "catalogue/catalogue.hpp"
 #include "cli/requests.hpp"
 #include "model/record_io.hpp"
 #include "report/design_report.hpp"
+#include "report/json_writer.hpp"
 #include "rules/design_steps.hpp"
 #include "schematic/canvas.hpp"
 
@@ -35,13 +34,14 @@ design_outcome read_design(const std::string& path);
 // The report of a finished design: only for one that reached design_stage::designed.
 design_report report_of_outcome(const design_outcome& outcome);
 
-// The design's JSON: the report's for a finished design (the same as the dialogue's --report
-// for the same design), otherwise how far it got, every message on the way and the broken rules:
-// the report's "format", "version", "converter", "outputs", "title" and "requirements", then
-// "status": "rule_broken", "stopped_at" (the step), "findings" and "broken_rules".
-nlohmann::ordered_json outcome_json(const design_outcome& outcome);
-// The same for a finished design whose report is already made.
-nlohmann::ordered_json outcome_json(const design_outcome& outcome, const design_report& report);
+// The design's JSON, written where `out` stands: the report's for a finished design (the same
+// as the dialogue's --report for the same design; `report` is its report), otherwise how far it
+// got, every message on the way and the broken rules: the report's "format", "version",
+// "converter", "outputs", "title" and "requirements", then "status": "rule_broken",
+// "stopped_at" (the step), "findings" and "broken_rules".
+void write_outcome(json_writer& out, const design_outcome& outcome, const design_report* report);
+// The same indented, with a line end after it, as the design and report commands write it.
+std::string outcome_json_text(const design_outcome& outcome, const design_report* report);
 
 // The design file the dialogue's save writes.
 std::string design_file_bytes(const design_outcome& outcome);

@@ -5,12 +5,13 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <ostream>
+
+#include "report/report_json.hpp"
 
 namespace qx::cli {
 namespace {
-
-using json = nlohmann::ordered_json;
 
 constexpr std::size_t kMostValuesPerName = 1'000'000;
 constexpr std::size_t kMostCombinations = 1'000'000'000;
@@ -66,30 +67,27 @@ void add_range(std::vector<given_value>& out, std::string_view name, std::string
     out.push_back(given_number(rounded_to_12_digits(from + static_cast<double>(i) * step)));
 }
 
-json value_json(const given_value& value) {
-  if (value.number) return *value.number;
-  return value.text;
-}
-
-json set_json(const given_values& values) {
-  json out = json::object();
-  for (const auto& [name, value] : values)
-    out[name] = value_json(value);
-  return out;
-}
-
-// Any finding of severity "fail" anywhere in a design's JSON: the requirements' and whatever
-// further findings the report carries.
-bool has_fail_finding(const json& j) {
-  if (j.is_object()) {
-    auto severity = j.find("severity");
-    if (severity != j.end() && severity->is_string() && *severity == "fail") return true;
-    for (const auto& item : j)
-      if ((item.is_object() || item.is_array()) && has_fail_finding(item)) return true;
-  } else if (j.is_array()) {
-    for (const auto& item : j)
-      if ((item.is_object() || item.is_array()) && has_fail_finding(item)) return true;
+void write_values(json_writer& out, std::string_view name, const given_values& values) {
+  out.key(name).begin_object();
+  for (const auto& [value_name, value] : values) {
+    out.key(value_name);
+    if (value.number) {
+      out.number(*value.number);
+    } else {
+      out.text(value.text);
+    }
   }
+  out.end_object();
+}
+
+// Any finding of severity "fail" in a finished design's report: the requirements', the
+// review's and the simulation's.
+bool has_fail_finding(const design_report& report) {
+  if (any_failure(report.requirement_findings)) return true;
+  if (report.review.obstacle.empty() && any_failure(report.review.findings)) return true;
+  if (report.simulation)
+    for (const simulation::finding& f : report.simulation->findings)
+      if (f.level == simulation::severity::fail) return true;
   return false;
 }
 
@@ -130,32 +128,29 @@ std::string describe(const given_values& values) {
   return text;
 }
 
-// One design of a sweep with its JSON and rank.
+// One design of a sweep: what it was asked with, how it went, and its report when finished.
 struct swept_design {
   given_values choices;
-  bool designed = false;
-  json design;
+  design_outcome outcome;
+  std::optional<design_report> report;
   rank_key rank;
 };
 
-// `ranked`: the design is one of alternatives, and its rank is wanted.
 swept_design design_one(converter_kind c, const given_values& values, const given_values& choices,
-                        const catalogue_files& files, bool ranked) {
+                        const catalogue_files& files) {
   swept_design out;
   out.choices = choices;
   given_values all = values;
   all.insert(all.end(), choices.begin(), choices.end());
-  design_outcome outcome = run_request(make_request(c, all), files);
-  out.designed = outcome.run.designed();
-  if (out.designed) {
-    design_report report = report_of_outcome(outcome);
-    out.design = outcome_json(outcome, report);
-    if (ranked) out.rank = rank_of(outcome, &report, out.design);
-  } else {
-    out.design = outcome_json(outcome);
-    if (ranked) out.rank = rank_of(outcome, nullptr, out.design);
-  }
+  out.outcome = run_request(make_request(c, all), files);
+  if (out.outcome.run.designed()) out.report = report_of_outcome(out.outcome);
+  out.rank = rank_of(out.outcome, out.report ? &*out.report : nullptr);
   return out;
+}
+
+void write_design(json_writer& out, const swept_design& d) {
+  out.boolean("designed", d.outcome.run.designed()).key("design");
+  write_outcome(out, d.outcome, d.report ? &*d.report : nullptr);
 }
 
 // Every combination of the open choices.
@@ -175,13 +170,10 @@ std::vector<given_values> choice_combinations(
   return out;
 }
 
-json alternative_json(const swept_design& d, std::size_t rank) {
-  json j;
-  j["rank"] = rank;
-  j["choices"] = set_json(d.choices);
-  j["designed"] = d.designed;
-  j["design"] = d.design;
-  return j;
+// An alternative's members after its rank: its choices and its design.
+void write_alternative(json_writer& out, const swept_design& d) {
+  write_values(out, "choices", d.choices);
+  write_design(out, d);
 }
 
 }  // namespace
@@ -202,13 +194,13 @@ std::vector<given_value> sweep_values(std::string_view name, std::string_view te
   return out;
 }
 
-rank_key rank_of(const design_outcome& outcome, const design_report* report, const json& design) {
+rank_key rank_of(const design_outcome& outcome, const design_report* report) {
   constexpr double lowest = -std::numeric_limits<double>::infinity();
   rank_key key;
   key.efficiency = lowest;
   key.phase_margin = lowest;
   if (!outcome.run.designed() || report == nullptr) return key;
-  key.fails = any_failure(outcome.run.shown) || has_fail_finding(design);
+  key.fails = any_failure(outcome.run.shown) || has_fail_finding(*report);
   key.has_stand_in = std::any_of(report->parts.begin(), report->parts.end(),
                                  [](const auto& p) { return p.origin == part_origin::stand_in; });
   for (const review::loss_estimate& estimate : report->review.losses.estimates)
@@ -251,44 +243,64 @@ sweep_summary run_sweep(converter_kind c, const std::vector<sweep_axis>& axes,
 
   sweep_summary summary;
   summary.combinations = all.size();
-  std::string text;
+  // One buffer for every line: a line is some ten thousand characters, and growing a new
+  // string to that for each line copies it over and over.
+  std::string line;
   for (std::size_t i = 0; i < all.size(); ++i) {
     given_values values = all.at(i);
-    json line;
-    line["combination"] = i + 1;
-    line["set"] = set_json(values);
+    line.clear();
+    json_writer writer(line);
+    writer.begin_object().integer("combination", static_cast<std::int64_t>(i + 1));
+    write_values(writer, "set", values);
     if (!options.alternatives) {
-      swept_design d = design_one(c, values, {}, files, false);
-      if (d.designed) ++summary.designed;
-      line["designed"] = d.designed;
-      line["design"] = std::move(d.design);
+      swept_design d = design_one(c, values, {}, files);
+      if (d.outcome.run.designed()) ++summary.designed;
+      write_design(writer, d);
     } else {
-      std::vector<swept_design> designs;
-      for (const auto& choices : choice_combinations(open_choices(c, values, files)))
-        designs.push_back(design_one(c, values, choices, files, true));
-      std::stable_sort(designs.begin(), designs.end(),
-                       [](const auto& a, const auto& b) { return ranks_before(a.rank, b.rank); });
-      if (std::any_of(designs.begin(), designs.end(), [](const auto& d) { return d.designed; }))
-        ++summary.designed;
+      const std::vector<given_values> choices = choice_combinations(open_choices(c, values, files));
       if (options.best) {
-        line["alternatives_considered"] = designs.size();
-        json first = alternative_json(designs.front(), 1);
-        for (auto item = first.begin(); item != first.end(); ++item)
-          line[item.key()] = std::move(item.value());
+        // Only the first in rank is kept: the earliest of those that rank alike.
+        std::optional<swept_design> best;
+        bool any_designed = false;
+        for (const auto& chosen : choices) {
+          swept_design d = design_one(c, values, chosen, files);
+          any_designed = any_designed || d.outcome.run.designed();
+          if (!best || ranks_before(d.rank, best->rank)) best = std::move(d);
+        }
+        if (any_designed) ++summary.designed;
+        writer.integer("alternatives_considered", static_cast<std::int64_t>(choices.size()))
+            .integer("rank", 1);
+        write_alternative(writer, *best);
       } else {
-        json ranked = json::array();
-        for (std::size_t r = 0; r < designs.size(); ++r)
-          ranked.push_back(alternative_json(designs[r], r + 1));
-        line["alternatives"] = std::move(ranked);
+        // Each alternative's design is written as it is made; the texts are put in rank order.
+        struct written {
+          rank_key rank;
+          std::string text;
+        };
+        std::vector<written> ranked;
+        bool any_designed = false;
+        for (const auto& chosen : choices) {
+          swept_design d = design_one(c, values, chosen, files);
+          any_designed = any_designed || d.outcome.run.designed();
+          written w{d.rank, {}};
+          json_writer alternative = json_writer::member_list(w.text);
+          write_alternative(alternative, d);
+          ranked.push_back(std::move(w));
+        }
+        std::stable_sort(ranked.begin(), ranked.end(),
+                         [](const auto& a, const auto& b) { return ranks_before(a.rank, b.rank); });
+        if (any_designed) ++summary.designed;
+        writer.key("alternatives").begin_array();
+        for (std::size_t r = 0; r < ranked.size(); ++r) {
+          writer.begin_object().integer("rank", static_cast<std::int64_t>(r + 1));
+          writer.members(ranked[r].text).end_object();
+        }
+        writer.end_array();
       }
     }
-    // One buffer for every line: a line is some ten thousand characters, and growing a new
-    // string to that for each line copies it over and over.
-    text.clear();
-    nlohmann::detail::serializer<json>(nlohmann::detail::output_adapter<char>(text), ' ')
-        .dump(line, false, false, 0);
-    text += '\n';
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    writer.end_object();
+    line += '\n';
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
   }
   return summary;
 }

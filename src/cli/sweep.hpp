@@ -56,8 +56,7 @@ struct rank_key {
   double efficiency = 0;     // the review's lower one; the lowest possible without a review
   double phase_margin = 0;   // degrees; the lowest possible when the loop has no crossover
 };
-rank_key rank_of(const design_outcome& outcome, const design_report* report,
-                 const nlohmann::ordered_json& design);
+rank_key rank_of(const design_outcome& outcome, const design_report* report);
 bool ranks_before(const rank_key& a, const rank_key& b);
 
 }  // namespace qx::cli

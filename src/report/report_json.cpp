@@ -1,17 +1,10 @@
 #include "report/report_json.hpp"
 
-#include <cmath>
-
 namespace qx {
 namespace {
 
-using json = nlohmann::ordered_json;
-
-// Reports carry numbers as the doubles the design holds; a value that is not finite (a part
-// edited to nothing) is written as null.
-json number(double value) {
-  return std::isfinite(value) ? json(value) : json(nullptr);
-}
+// Reports carry numbers as the doubles the design holds; the writer gives a value that is not
+// finite (a part edited to nothing) as null.
 
 std::string_view relation_name(char relation) {
   switch (relation) {
@@ -24,73 +17,54 @@ std::string_view relation_name(char relation) {
   }
 }
 
-// Objects are made member by member: a brace list of the library builds each member as an
-// array of two first and copies what it holds, which a sweep of thousands of reports pays for at
-// every member.
-class object {
- public:
-  explicit object(std::size_t members) { members_().reserve(members); }
-  object& add(std::string_view key, json value) {
-    members_().emplace_back(std::string(key), std::move(value));
-    return *this;
-  }
-  json take() { return std::move(j_); }
-
- private:
-  json::object_t& members_() { return j_.get_ref<json::object_t&>(); }
-  json j_ = json::object();
-};
-
-// An array of what `element` makes of each item.
+// An array of what `element` writes of each item.
 template <typename List, typename Element>
-json array_of(const List& list, Element element) {
-  json out = json::array();
-  out.get_ref<json::array_t&>().reserve(list.size());
+void array_of(json_writer& out, std::string_view name, const List& list, Element element) {
+  out.key(name).begin_array();
   for (const auto& item : list)
-    out.push_back(element(item));
-  return out;
+    element(out, item);
+  out.end_array();
 }
 
-json record_json(const value_record& r) {
-  object j(6);
-  j.add("name", r.name).add("description", r.description);
+void write_record(json_writer& out, const value_record& r) {
+  out.begin_object().text("name", r.name).text("description", r.description);
   if (r.value_kind == value_record::kind::real) {
-    j.add("value", number(r.value)).add("unit", r.unit);
+    out.number("value", r.value).text("unit", r.unit);
   } else {
     const bool first = !r.choice_keys.empty() && r.choice == r.choice_keys.front();
-    j.add("value", first ? r.first_name : r.second_name).add("choice", std::string(1, r.choice));
+    out.text("value", first ? r.first_name : r.second_name)
+        .text("choice", std::string_view(&r.choice, 1));
   }
-  j.add("relation", relation_name(r.relation));
-  return j.take();
+  out.text("relation", relation_name(r.relation)).end_object();
 }
 
-json findings_json(const findings& list) {
-  return array_of(list, [](const finding& f) {
-    return object(3)
-        .add("code", f.code)
-        .add("severity", severity_name(f.level))
-        .add("text", f.text)
-        .take();
-  });
+void write_finding(json_writer& out, const finding& f) {
+  out.begin_object()
+      .text("code", f.code)
+      .text("severity", severity_name(f.level))
+      .text("text", f.text)
+      .end_object();
 }
 
-json part_json(const reported_part& p) {
-  json ratings = array_of(p.ratings, [](const rating& r) {
-    return object(3).add("name", r.name).add("value", number(r.value)).add("unit", r.unit).take();
+void write_part(json_writer& out, const reported_part& p) {
+  out.begin_object()
+      .text("name", p.name)
+      .text("description", p.description)
+      .number("value", p.value)
+      .text("unit", p.unit)
+      .text("origin", origin_name(p.origin))
+      .boolean("stand_in", p.origin == part_origin::stand_in);
+  array_of(out, "ratings", p.ratings, [](json_writer& o, const rating& r) {
+    o.begin_object()
+        .text("name", r.name)
+        .number("value", r.value)
+        .text("unit", r.unit)
+        .end_object();
   });
-  json sources = array_of(p.sources, [](const part_source& s) {
-    return object(2).add("maker", s.maker).add("part_number", s.part_number).take();
+  array_of(out, "sources", p.sources, [](json_writer& o, const part_source& s) {
+    o.begin_object().text("maker", s.maker).text("part_number", s.part_number).end_object();
   });
-  return object(8)
-      .add("name", p.name)
-      .add("description", p.description)
-      .add("value", number(p.value))
-      .add("unit", p.unit)
-      .add("origin", origin_name(p.origin))
-      .add("stand_in", p.origin == part_origin::stand_in)
-      .add("ratings", std::move(ratings))
-      .add("sources", std::move(sources))
-      .take();
+  out.end_object();
 }
 
 std::string_view failure_name(crossover_failure failure) {
@@ -105,122 +79,123 @@ std::string_view failure_name(crossover_failure failure) {
   return "loop_gain_not_computable";
 }
 
-json loop_json(const loop_report& loop) {
-  object j(5);
-  j.add("analysed", loop.outcome.found);
+void write_loop(json_writer& out, const loop_report& loop) {
+  out.key("loop").begin_object().boolean("analysed", loop.outcome.found);
   if (loop.outcome.found) {
-    j.add("crossover_hz", number(loop.outcome.crossover_frequency))
-        .add("phase_margin_deg", number(loop.outcome.phase_margin))
-        .add("could_oscillate", loop.outcome.could_oscillate);
+    out.number("crossover_hz", loop.outcome.crossover_frequency)
+        .number("phase_margin_deg", loop.outcome.phase_margin)
+        .boolean("could_oscillate", loop.outcome.could_oscillate);
   } else {
-    j.add("failure", failure_name(loop.outcome.failure));
+    out.text("failure", failure_name(loop.outcome.failure));
   }
-  j.add("gain", array_of(loop.gain, [](const loop_point& p) {
-          return object(3)
-              .add("frequency_hz", number(p.frequency_hz))
-              .add("magnitude_db", number(p.magnitude_db))
-              .add("phase_deg", number(p.phase_deg))
-              .take();
-        }));
-  return j.take();
+  array_of(out, "gain", loop.gain, [](json_writer& o, const loop_point& p) {
+    o.begin_object()
+        .number("frequency_hz", p.frequency_hz)
+        .number("magnitude_db", p.magnitude_db)
+        .number("phase_deg", p.phase_deg)
+        .end_object();
+  });
+  out.end_object();
 }
 
-json thermal_json(const thermal_report& t) {
-  object j(4);
-  j.add("checked", t.checked);
-  if (t.checked) {
-    j.add("package", t.package_kind == package_t ? "T" : "K").add("theta_ja", number(t.theta_ja));
-  }
+void write_thermal(json_writer& out, const thermal_report& t) {
+  out.key("thermal").begin_object().boolean("checked", t.checked);
+  if (t.checked)
+    out.text("package", t.package_kind == package_t ? "T" : "K").number("theta_ja", t.theta_ja);
   // A boost design file keeps the junction temperature of its last check.
-  if (t.checked || t.junction_temp != 0) j.add("junction_temp", number(t.junction_temp));
-  return j.take();
+  if (t.checked || t.junction_temp != 0) out.number("junction_temp", t.junction_temp);
+  out.end_object();
 }
 
-json stress_json(const review::current_stress& c) {
-  return object(3)
-      .add("peak", number(c.peak))
-      .add("rms", number(c.rms))
-      .add("average", number(c.average))
-      .take();
+void write_stress(json_writer& out, std::string_view name, const review::current_stress& c) {
+  out.key(name)
+      .begin_object()
+      .number("peak", c.peak)
+      .number("rms", c.rms)
+      .number("average", c.average)
+      .end_object();
 }
 
-json operating_point_json(const review::operating_point& op) {
-  json corners = array_of(op.corners, [](const auto& c) {
-    json outputs = array_of(c.outputs, [](const auto& o) {
-      return object(6)
-          .add("load_current", number(o.load_current))
-          .add("voltage", number(o.voltage))
-          .add("diode", stress_json(o.diode))
-          .add("diode_reverse_voltage", number(o.diode_reverse_voltage))
-          .add("capacitor", stress_json(o.capacitor))
-          .add("ripple", number(o.ripple))
-          .take();
+void write_operating_point(json_writer& out, const review::operating_point& op) {
+  out.key("operating_point").begin_object();
+  array_of(out, "corners", op.corners, [](json_writer& o, const auto& c) {
+    o.begin_object()
+        .number("vin", c.vin)
+        .text("load", c.load == review::load_level::full ? "full" : "minimum")
+        .boolean("regulates", c.regulates)
+        .number("duty", c.duty)
+        .number("diode_duty", c.diode_duty)
+        .text("mode",
+              c.mode == conduction_mode::continuous ? "continuous" : "discontinuous")
+        .number("inductor_ripple", c.inductor_ripple);
+    write_stress(o, "switch", c.switch_current);
+    write_stress(o, "inductor", c.inductor);
+    o.number("switch_voltage", c.switch_voltage);
+    write_stress(o, "input_capacitor", c.input_capacitor);
+    array_of(o, "outputs", c.outputs, [](json_writer& w, const auto& output) {
+      w.begin_object()
+          .number("load_current", output.load_current)
+          .number("voltage", output.voltage);
+      write_stress(w, "diode", output.diode);
+      w.number("diode_reverse_voltage", output.diode_reverse_voltage);
+      write_stress(w, "capacitor", output.capacitor);
+      w.number("ripple", output.ripple).end_object();
     });
-    return object(12)
-        .add("vin", number(c.vin))
-        .add("load", c.load == review::load_level::full ? "full" : "minimum")
-        .add("regulates", c.regulates)
-        .add("duty", number(c.duty))
-        .add("diode_duty", number(c.diode_duty))
-        .add("mode", c.mode == conduction_mode::continuous ? "continuous" : "discontinuous")
-        .add("inductor_ripple", number(c.inductor_ripple))
-        .add("switch", stress_json(c.switch_current))
-        .add("inductor", stress_json(c.inductor))
-        .add("switch_voltage", number(c.switch_voltage))
-        .add("input_capacitor", stress_json(c.input_capacitor))
-        .add("outputs", std::move(outputs))
-        .take();
+    o.end_object();
   });
-  json stresses = array_of(op.stresses, [](const auto& s) {
-    return object(6)
-        .add("part", s.part)
-        .add("quantity", review::stress_kind_name(s.kind))
-        .add("value", number(s.value))
-        .add("corner", s.corner)
-        .add("origin", origin_name(s.origin))
-        .add("rating", s.rating ? number(*s.rating) : json(nullptr))
-        .take();
+  out.number("regulated_voltage", op.regulated_voltage)
+      .number("divider_error", op.divider_error)
+      .number("switch_current_limit", op.switch_current_limit);
+  array_of(out, "stresses", op.stresses, [](json_writer& o, const auto& s) {
+    o.begin_object()
+        .text("part", s.part)
+        .text("quantity", review::stress_kind_name(s.kind))
+        .number("value", s.value)
+        .integer("corner", static_cast<std::int64_t>(s.corner))
+        .text("origin", origin_name(s.origin));
+    if (s.rating)
+      o.number("rating", *s.rating);
+    else
+      o.null("rating");
+    o.end_object();
   });
-  return object(5)
-      .add("corners", std::move(corners))
-      .add("regulated_voltage", number(op.regulated_voltage))
-      .add("divider_error", number(op.divider_error))
-      .add("switch_current_limit", number(op.switch_current_limit))
-      .add("stresses", std::move(stresses))
-      .take();
+  out.end_object();
 }
 
-json losses_json(const review::loss_review& losses) {
-  json estimates = array_of(losses.estimates, [](const review::loss_estimate& e) {
-    return object(9)
-        .add("vin", number(e.vin))
-        .add("output_power", number(e.output_power))
-        .add("switch", number(e.switch_loss))
-        .add("diodes", number(e.diode_loss))
-        .add("capacitor_esr", number(e.capacitor_esr_loss))
-        .add("inductor_copper", number(e.inductor_copper_loss))
-        .add("regulator", number(e.regulator_loss))
-        .add("total", number(e.total))
-        .add("efficiency", number(e.efficiency))
-        .take();
+void write_losses(json_writer& out, const review::loss_review& losses) {
+  out.key("losses")
+      .begin_object()
+      .number("junction_temperature", losses.junction_temperature)
+      .boolean("junction_from_thermal_check", losses.junction_from_thermal_check);
+  array_of(out, "estimates", losses.estimates, [](json_writer& o, const review::loss_estimate& e) {
+    o.begin_object()
+        .number("vin", e.vin)
+        .number("output_power", e.output_power)
+        .number("switch", e.switch_loss)
+        .number("diodes", e.diode_loss)
+        .number("capacitor_esr", e.capacitor_esr_loss)
+        .number("inductor_copper", e.inductor_copper_loss)
+        .number("regulator", e.regulator_loss)
+        .number("total", e.total)
+        .number("efficiency", e.efficiency)
+        .end_object();
   });
-  return object(4)
-      .add("junction_temperature", number(losses.junction_temperature))
-      .add("junction_from_thermal_check", losses.junction_from_thermal_check)
-      .add("estimates", std::move(estimates))
-      .add("left_out", losses.left_out)
-      .take();
+  array_of(out, "left_out", losses.left_out,
+           [](json_writer& o, const std::string& what) { o.text(what); });
+  out.end_object();
 }
 
-json review_json(const review::design_review& r) {
-  if (!r.obstacle.empty())
-    return object(2).add("reviewed", false).add("obstacle", r.obstacle).take();
-  return object(4)
-      .add("reviewed", true)
-      .add("operating_point", operating_point_json(r.point))
-      .add("losses", losses_json(r.losses))
-      .add("findings", findings_json(r.findings))
-      .take();
+void write_review(json_writer& out, const review::design_review& r) {
+  out.key("review").begin_object();
+  if (!r.obstacle.empty()) {
+    out.boolean("reviewed", false).text("obstacle", r.obstacle).end_object();
+    return;
+  }
+  out.boolean("reviewed", true);
+  write_operating_point(out, r.point);
+  write_losses(out, r.losses);
+  array_of(out, "findings", r.findings, write_finding);
+  out.end_object();
 }
 
 std::string_view simulation_status_name(simulation::simulation_status status) {
@@ -251,95 +226,125 @@ std::string_view corner_status_name(simulation::corner_status status) {
   return "not_run";
 }
 
-json optional_number(const std::optional<double>& value) {
-  return value ? number(*value) : json(nullptr);
+void optional_number(json_writer& out, std::string_view name, const std::optional<double>& value) {
+  if (value)
+    out.number(name, *value);
+  else
+    out.null(name);
 }
 
-json simulation_json(const std::optional<simulation_outcome>& outcome) {
-  if (!outcome) return nullptr;
-  const simulation::simulation_result& r = outcome->result;
-  json corners = json::array();
-  for (const simulation::corner_result& c : r.corners) {
-    json outputs = json::array();
-    for (const simulation::output_measurement& o : c.outputs)
-      outputs.push_back({{"mean_voltage", number(o.mean_voltage)},
-                         {"ripple", number(o.ripple)},
-                         {"load_current", number(o.load_current)},
-                         {"diode_peak_current", number(o.diode_peak_current)}});
-    json start_up = {{"measured", c.start_up_measured}};
-    if (c.start_up_measured) {
-      start_up["peak"] = number(c.start_up_peak);
-      start_up["overshoot"] = number(c.start_up_overshoot);
-    }
-    if (!c.start_up_note.empty()) start_up["note"] = c.start_up_note;
-    corners.push_back({{"vin", number(c.corner.vin)},
-                       {"load", c.corner.load == simulation::load_level::full ? "full" : "minimum"},
-                       {"label", c.label},
-                       {"status", corner_status_name(c.status)},
-                       {"message", c.message},
-                       {"outputs", outputs},
-                       {"switch_peak_current", number(c.switch_peak_current)},
-                       {"inductor_peak_current", number(c.inductor_peak_current)},
-                       {"mode", c.continuous ? "continuous" : "discontinuous"},
-                       {"duty_cycle", number(c.duty_cycle)},
-                       {"input_power", number(c.input_power)},
-                       {"output_power", number(c.output_power)},
-                       {"efficiency", number(c.efficiency)},
-                       {"in_regulation", c.in_regulation},
-                       {"current_limited", c.current_limited},
-                       {"duty_at_maximum", c.duty_at_maximum},
-                       {"start_up", start_up}});
+void write_corner(json_writer& out, const simulation::corner_result& c) {
+  out.begin_object()
+      .number("vin", c.corner.vin)
+      .text("load", c.corner.load == simulation::load_level::full ? "full" : "minimum")
+      .text("label", c.label)
+      .text("status", corner_status_name(c.status))
+      .text("message", c.message);
+  array_of(out, "outputs", c.outputs, [](json_writer& o, const simulation::output_measurement& m) {
+    o.begin_object()
+        .number("mean_voltage", m.mean_voltage)
+        .number("ripple", m.ripple)
+        .number("load_current", m.load_current)
+        .number("diode_peak_current", m.diode_peak_current)
+        .end_object();
+  });
+  out.number("switch_peak_current", c.switch_peak_current)
+      .number("inductor_peak_current", c.inductor_peak_current)
+      .text("mode", c.continuous ? "continuous" : "discontinuous")
+      .number("duty_cycle", c.duty_cycle)
+      .number("input_power", c.input_power)
+      .number("output_power", c.output_power)
+      .number("efficiency", c.efficiency)
+      .boolean("in_regulation", c.in_regulation)
+      .boolean("current_limited", c.current_limited)
+      .boolean("duty_at_maximum", c.duty_at_maximum);
+  out.key("start_up").begin_object().boolean("measured", c.start_up_measured);
+  if (c.start_up_measured)
+    out.number("peak", c.start_up_peak).number("overshoot", c.start_up_overshoot);
+  if (!c.start_up_note.empty()) out.text("note", c.start_up_note);
+  out.end_object().end_object();
+}
+
+void write_simulation(json_writer& out, const std::optional<simulation_outcome>& outcome) {
+  if (!outcome) {
+    out.null("simulation");
+    return;
   }
-  json points = json::array();
-  for (const simulation::loop_point& p : r.loop.points)
-    points.push_back({{"frequency_hz", number(p.frequency)},
-                      {"magnitude_db", number(p.magnitude_db)},
-                      {"phase_deg", number(p.phase_deg)}});
-  json loop = {{"measured", r.loop.measured},
-               {"message", r.loop.message},
-               {"corner", r.loop.corner_label},
-               {"crossover_hz", optional_number(r.loop.crossover_hz)},
-               {"phase_margin_deg", optional_number(r.loop.phase_margin_deg)},
-               {"points", points}};
-  json found = json::array();
-  for (const simulation::finding& f : outcome->findings)
-    found.push_back(
-        {{"code", f.code}, {"severity", simulation::severity_name(f.level)}, {"text", f.text}});
-  return {{"status", simulation_status_name(r.status)},
-          {"message", r.message},
-          {"elapsed_s", number(r.elapsed_seconds)},
-          {"set_voltage", number(r.set_voltage)},
-          {"corners", corners},
-          {"loop", loop},
-          {"findings", found}};
+  const simulation::simulation_result& r = outcome->result;
+  out.key("simulation")
+      .begin_object()
+      .text("status", simulation_status_name(r.status))
+      .text("message", r.message)
+      .number("elapsed_s", r.elapsed_seconds)
+      .number("set_voltage", r.set_voltage);
+  array_of(out, "corners", r.corners, write_corner);
+  out.key("loop")
+      .begin_object()
+      .boolean("measured", r.loop.measured)
+      .text("message", r.loop.message)
+      .text("corner", r.loop.corner_label);
+  optional_number(out, "crossover_hz", r.loop.crossover_hz);
+  optional_number(out, "phase_margin_deg", r.loop.phase_margin_deg);
+  array_of(out, "points", r.loop.points, [](json_writer& o, const simulation::loop_point& p) {
+    o.begin_object()
+        .number("frequency_hz", p.frequency)
+        .number("magnitude_db", p.magnitude_db)
+        .number("phase_deg", p.phase_deg)
+        .end_object();
+  });
+  out.end_object();
+  array_of(out, "findings", outcome->findings, [](json_writer& o, const simulation::finding& f) {
+    o.begin_object()
+        .text("code", f.code)
+        .text("severity", simulation::severity_name(f.level))
+        .text("text", f.text)
+        .end_object();
+  });
+  out.end_object();
 }
 
 }  // namespace
 
-json report_json(const design_report& report) {
-  return object(14)
-      .add("format", "qxdesign report")
-      .add("version", report_format_version)
-      .add("converter", std::string(identity_of(report.converter).name))
-      .add("outputs", report.outputs)
-      .add("title", report.title)
-      .add("requirements", array_of(report.requirements, record_json))
-      .add("requirement_findings", findings_json(report.requirement_findings))
-      .add("limits", array_of(report.limits, record_json))
-      .add("parts", array_of(report.parts, part_json))
-      .add("loop", loop_json(report.loop))
-      .add("thermal", thermal_json(report.thermal))
-      .add("circuit_parameters", array_of(report.circuit_parameters,
-                                          [](const reported_value& v) {
-                                            return object(3)
-                                                .add("name", v.name)
-                                                .add("value", number(v.value))
-                                                .add("unit", v.unit)
-                                                .take();
-                                          }))
-      .add("review", review_json(report.review))
-      .add("simulation", simulation_json(report.simulation))
-      .take();
+void write_report_heading(json_writer& out, const design_report& report) {
+  out.text("format", "qxdesign report")
+      .integer("version", report_format_version)
+      .text("converter", identity_of(report.converter).name)
+      .integer("outputs", report.outputs)
+      .text("title", report.title);
+  array_of(out, "requirements", report.requirements, write_record);
+}
+
+void write_findings(json_writer& out, std::string_view name, const findings& list) {
+  array_of(out, name, list, write_finding);
+}
+
+void write_report(json_writer& out, const design_report& report) {
+  out.begin_object();
+  write_report_heading(out, report);
+  write_findings(out, "requirement_findings", report.requirement_findings);
+  array_of(out, "limits", report.limits, write_record);
+  array_of(out, "parts", report.parts, write_part);
+  write_loop(out, report.loop);
+  write_thermal(out, report.thermal);
+  array_of(out, "circuit_parameters", report.circuit_parameters,
+           [](json_writer& o, const reported_value& v) {
+             o.begin_object()
+                 .text("name", v.name)
+                 .number("value", v.value)
+                 .text("unit", v.unit)
+                 .end_object();
+           });
+  write_review(out, report.review);
+  write_simulation(out, report.simulation);
+  out.end_object();
+}
+
+std::string report_json_text(const design_report& report) {
+  std::string text;
+  json_writer out(text, json_writer::layout::indented);
+  write_report(out, report);
+  text += '\n';
+  return text;
 }
 
 }  // namespace qx

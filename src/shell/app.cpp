@@ -256,7 +256,7 @@ int run_program(int argc, char** argv) {
       code == exit_normal)
     code = exit_bad_data;
   if (!cl.report_file.empty() && session.last_design) {
-    std::string json = report_json(session.last_design->report()).dump(2) + "\n";
+    std::string json = report_json_text(session.last_design->report());
     std::string error = write_file_safely(cl.report_file, json);
     if (!error.empty()) {
       std::cerr << "qxdesign: " << error << "\n";

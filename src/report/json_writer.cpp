@@ -1,0 +1,227 @@
+#include "report/json_writer.hpp"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include <nlohmann/detail/conversions/to_chars.hpp>
+
+namespace qx {
+namespace {
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// The escape of a byte below 0x80, or nothing when the byte stands for itself.
+std::string_view escape_of(unsigned char byte, std::array<char, 6>& buffer) {
+  switch (byte) {
+    case '\b':
+      return "\\b";
+    case '\t':
+      return "\\t";
+    case '\n':
+      return "\\n";
+    case '\f':
+      return "\\f";
+    case '\r':
+      return "\\r";
+    case '"':
+      return "\\\"";
+    case '\\':
+      return "\\\\";
+    default:
+      break;
+  }
+  if (byte >= 0x20) return {};
+  buffer = {'\\', 'u', '0', '0', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+  return {buffer.data(), buffer.size()};
+}
+
+bool is_continuation(unsigned char byte, unsigned char lowest = 0x80,
+                     unsigned char highest = 0xBF) {
+  return byte >= lowest && byte <= highest;
+}
+
+// The length of the well-formed UTF-8 character at `at` (lead byte 0x80 or above), or 0 when it
+// is not one; `valid` is then how many of its bytes make the longest start of a well-formed
+// character, all of which one replacement character stands for (at least the first byte).
+std::size_t utf8_length(std::string_view s, std::size_t at, std::size_t& valid) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = byte(at);
+  std::size_t length = 0;
+  unsigned char second_lowest = 0x80;
+  unsigned char second_highest = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) second_lowest = 0xA0;   // no overlong forms
+    if (lead == 0xED) second_highest = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) second_lowest = 0x90;   // no overlong forms
+    if (lead == 0xF4) second_highest = 0x8F;  // nothing beyond U+10FFFF
+  } else {
+    valid = 1;
+    return 0;
+  }
+  valid = 1;
+  for (std::size_t i = 1; i < length; ++i) {
+    if (at + i >= s.size()) return 0;
+    const bool fits = i == 1 ? is_continuation(byte(at + i), second_lowest, second_highest)
+                             : is_continuation(byte(at + i));
+    if (!fits) return 0;
+    valid = i + 1;
+  }
+  return length;
+}
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view text) {
+  out += '"';
+  std::array<char, 6> buffer{};
+  std::size_t run = 0;  // the start of the bytes that stand for themselves, not yet appended
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      std::string_view escape = escape_of(byte, buffer);
+      if (escape.empty()) {
+        ++i;
+        continue;
+      }
+      out.append(text.data() + run, i - run);
+      out += escape;
+      run = ++i;
+      continue;
+    }
+    std::size_t valid = 0;
+    if (std::size_t length = utf8_length(text, i, valid); length != 0) {
+      i += length;
+      continue;
+    }
+    out.append(text.data() + run, i - run);
+    out += kReplacementCharacter;
+    i += valid;
+    run = i;
+  }
+  out.append(text.data() + run, text.size() - run);
+  out += '"';
+}
+
+json_writer::json_writer(std::string& out, layout style) : out_(out), style_(style) {}
+
+json_writer json_writer::member_list(std::string& out) {
+  json_writer writer(out, layout::compact);
+  writer.has_member_.push_back(false);
+  return writer;
+}
+
+json_writer& json_writer::members(std::string_view written) {
+  if (written.empty()) return *this;
+  if (has_member_.back()) out_ += ',';
+  has_member_.back() = true;
+  out_ += written;
+  return *this;
+}
+
+void json_writer::indent(std::size_t level) {
+  out_ += '\n';
+  out_.append(2 * level, ' ');
+}
+
+void json_writer::separate() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
+  }
+  if (has_member_.empty()) return;
+  if (has_member_.back()) out_ += ',';
+  has_member_.back() = true;
+  if (style_ == layout::indented) indent(has_member_.size());
+}
+
+void json_writer::open(char bracket) {
+  separate();
+  out_ += bracket;
+  has_member_.push_back(false);
+}
+
+void json_writer::close(char bracket) {
+  const bool any = has_member_.back();
+  has_member_.pop_back();
+  if (any && style_ == layout::indented) indent(has_member_.size());
+  out_ += bracket;
+}
+
+json_writer& json_writer::key(std::string_view name) {
+  separate();
+  append_json_string(out_, name);
+  out_ += style_ == layout::indented ? ": " : ":";
+  after_key_ = true;
+  return *this;
+}
+
+json_writer& json_writer::begin_object() {
+  open('{');
+  return *this;
+}
+
+json_writer& json_writer::end_object() {
+  close('}');
+  return *this;
+}
+
+json_writer& json_writer::begin_array() {
+  open('[');
+  return *this;
+}
+
+json_writer& json_writer::end_array() {
+  close(']');
+  return *this;
+}
+
+json_writer& json_writer::text(std::string_view value) {
+  separate();
+  append_json_string(out_, value);
+  return *this;
+}
+
+json_writer& json_writer::number(double value) {
+  separate();
+  if (!std::isfinite(value)) {
+    out_ += "null";
+    return *this;
+  }
+  // The shortest digits that read back as the same double, in the form JSON readers have had
+  // from the start: 5.0, 0.0001, 1e-05, 1e+16.
+  std::array<char, 64> digits{};
+  char* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), value);
+  out_.append(digits.data(), end);
+  return *this;
+}
+
+json_writer& json_writer::integer(std::int64_t value) {
+  separate();
+  std::array<char, 24> digits{};
+  auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+  (void)error;  // 24 characters hold every 64-bit integer
+  out_.append(digits.data(), end);
+  return *this;
+}
+
+json_writer& json_writer::boolean(bool value) {
+  separate();
+  out_ += value ? "true" : "false";
+  return *this;
+}
+
+json_writer& json_writer::null() {
+  separate();
+  out_ += "null";
+  return *this;
+}
+
+}  // namespace qx
