@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/converter.hpp"
 #include "model/record_io.hpp"
 
 namespace qx {
@@ -25,12 +26,14 @@ struct field_reading {
 
 template <class Model>
 struct file_field {
-  enum class kind { real, flag, text, integer };
+  // A mode is a flag line: true for continuous conduction.
+  enum class kind { real, flag, mode, text, integer };
   std::string label;  // what the line holds, as reports name it
   kind line_kind = kind::real;
   // A real, flag or integer: its place in the model.
   std::function<double&(Model&)> real;
   std::function<bool&(Model&)> flag;
+  std::function<conduction_mode&(Model&)> mode;
   std::function<int&(Model&)> integer;
   // A value the model derives from other values rather than keeps (the output option, the
   // diode's drop): the writer writes it, the reader checks the line against it.
@@ -52,7 +55,7 @@ using field_table = std::vector<file_field<Model>>;
 // pointer to its functions, so that a lambda converts to the place without deduction.
 template <class Model>
 struct file_rows {
-  // A real (flag) line whose value lives at `place`.
+  // A real (flag, conduction mode) line whose value lives at `place`.
   static file_field<Model> real(std::string label, std::function<double&(Model&)> place) {
     file_field<Model> f;
     f.label = std::move(label);
@@ -64,6 +67,13 @@ struct file_rows {
     f.label = std::move(label);
     f.line_kind = file_field<Model>::kind::flag;
     f.flag = std::move(place);
+    return f;
+  }
+  static file_field<Model> mode(std::string label, std::function<conduction_mode&(Model&)> place) {
+    file_field<Model> f;
+    f.label = std::move(label);
+    f.line_kind = file_field<Model>::kind::mode;
+    f.mode = std::move(place);
     return f;
   }
 };
@@ -82,6 +92,9 @@ void write_fields(record_writer& out, const field_table<Model>& table, const Mod
         break;
       case file_field<Model>::kind::flag:
         out.boolean(field.flag(m));
+        break;
+      case file_field<Model>::kind::mode:
+        out.boolean(field.mode(m) == conduction_mode::continuous);
         break;
       case file_field<Model>::kind::integer:
         out.integer(field.integer(m));
@@ -113,6 +126,10 @@ field_reading read_fields(record_reader& in, const field_table<Model>& table, Mo
       }
       case file_field<Model>::kind::flag:
         field.flag(model) = in.boolean();
+        break;
+      case file_field<Model>::kind::mode:
+        field.mode(model) =
+            in.boolean() ? conduction_mode::continuous : conduction_mode::discontinuous;
         break;
       case file_field<Model>::kind::integer:
         field.integer(model) = static_cast<int>(in.integer());

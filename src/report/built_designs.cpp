@@ -94,10 +94,6 @@ void common_of(review::built_design& b, const common_requirements& c, const desi
   if (r.thermal.theta_ja > 0) b.junction_temperature = r.thermal.junction_temp;
 }
 
-conduction_mode mode_of(bool continuous) {
-  return continuous ? conduction_mode::continuous : conduction_mode::discontinuous;
-}
-
 // The step-down chip's single-output converters (buck, buck-boost): the parts of the model as
 // the review reads them; the conduction the loop model decided from the chosen inductor.
 template <class Design>
@@ -116,7 +112,7 @@ review::built_design step_down_design(converter_kind kind, const Design& d, bool
   b.inductor = inductor_of(d.chosen.inductor);
   b.input_capacitors = {input_capacitor(d.chosen.cin)};
   b.divider = divider_of(adjustable, d.chosen.r1, d.chosen.r2);
-  b.assumed_mode = mode_of(d.loop.model.continuous);
+  b.assumed_mode = d.loop.model.mode;
   b.loop = loop_of(loop);
   return b;
 }
@@ -182,7 +178,7 @@ review::built_design built_design_of(const flyback::design& d, const stability_o
     b.other_parts.push_back({"Rs", d.chosen.rs.origin});
     b.other_parts.push_back({"Cs", d.chosen.cs.origin});
   }
-  b.assumed_mode = mode_of(d.transformer.continuous);
+  b.assumed_mode = d.transformer.mode;
   b.loop = loop_of(loop);
   return b;
 }

@@ -125,8 +125,7 @@ void write_operating_point(json_writer& out, const review::operating_point& op) 
         .boolean("regulates", c.regulates)
         .number("duty", c.duty)
         .number("diode_duty", c.diode_duty)
-        .text("mode",
-              c.mode == conduction_mode::continuous ? "continuous" : "discontinuous")
+        .text("mode", mode_name(c.mode))
         .number("inductor_ripple", c.inductor_ripple);
     write_stress(o, "switch", c.switch_current);
     write_stress(o, "inductor", c.inductor);
@@ -250,7 +249,7 @@ void write_corner(json_writer& out, const simulation::corner_result& c) {
   });
   out.number("switch_peak_current", c.switch_peak_current)
       .number("inductor_peak_current", c.inductor_peak_current)
-      .text("mode", c.continuous ? "continuous" : "discontinuous")
+      .text("mode", mode_name(c.mode))
       .number("duty_cycle", c.duty_cycle)
       .number("input_power", c.input_power)
       .number("output_power", c.output_power)

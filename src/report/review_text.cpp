@@ -66,9 +66,7 @@ void operating_point_lines(std::vector<std::string>& lines, const review::operat
     lines.push_back(row(label, cells));
   };
   add("Duty cycle", [](const review::corner_point& c) { return plain_text(c.duty); });
-  add("Conduction", [](const review::corner_point& c) {
-    return std::string(c.mode == conduction_mode::continuous ? "continuous" : "discontinuous");
-  });
+  add("Conduction", [](const review::corner_point& c) { return std::string(mode_name(c.mode)); });
   add("Switch peak",
       [](const review::corner_point& c) { return quantity_text(c.switch_current.peak, "A"); });
   add("Switch rms",
@@ -232,9 +230,8 @@ void simulation_lines(std::vector<std::string>& lines, const design_report& repo
   add(flyback ? "Primary peak" : "Inductor peak", [](const simulation::corner_result& c) {
     return quantity_text(c.inductor_peak_current, "A");
   });
-  add("Conduction", [](const simulation::corner_result& c) {
-    return std::string(c.continuous ? "continuous" : "discontinuous");
-  });
+  add("Conduction",
+      [](const simulation::corner_result& c) { return std::string(mode_name(c.mode)); });
   add("Duty cycle", [](const simulation::corner_result& c) {
     return plain_text(c.duty_cycle) + (c.duty_at_maximum ? " max" : "");
   });

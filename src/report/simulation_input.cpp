@@ -47,7 +47,7 @@ simulation_input simulation_input_of(const review::built_design& b) {
     c.divider = simulation::internal_divider(b.outputs[0].vout);
   }
   in.expected.switch_current_limit = c.chip.switch_current_limit;
-  in.expected.continuous = b.assumed_mode == conduction_mode::continuous;
+  in.expected.mode = b.assumed_mode;
   if (b.loop.outcome == review::loop_outcome::analysed) {
     in.expected.crossover_hz = b.loop.crossover_frequency;
     in.expected.phase_margin_deg = b.loop.phase_margin;

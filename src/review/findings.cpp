@@ -38,10 +38,6 @@ std::string corner_words(const corner_point& c) {
          (c.load == load_level::full ? "full" : "minimum") + " load";
 }
 
-std::string mode_words(conduction_mode mode) {
-  return mode == conduction_mode::continuous ? "continuous" : "discontinuous";
-}
-
 // The output voltage as the design states it, with its sign.
 std::string output_words(const built_design& d, double magnitude) {
   return quantity_text(d.outputs[0].vout < 0 ? -magnitude : magnitude, "V");
@@ -193,8 +189,8 @@ void check_modes(const built_design& d, const operating_point& op, finding_list&
             : "no longer falls to zero (at least " +
                   quantity_text(c.switch_current.peak - c.inductor_ripple, "A") + ")";
     out.add(finding_code::mode_differs, severity::note,
-            "The design assumes " + mode_words(d.assumed_mode) + " conduction, but at " +
-                corner_words(c) + " the " + current + " " + how + ".");
+            "The design assumes " + std::string(mode_name(d.assumed_mode)) +
+                " conduction, but at " + corner_words(c) + " the " + current + " " + how + ".");
   }
 }
 

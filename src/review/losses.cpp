@@ -33,9 +33,9 @@ regulator_share buck_share(const built_design& d, const corner_point& c, double 
   const output_design& o = d.outputs[0];
   const bool continuous = c.mode == conduction_mode::continuous;
   // The model's ripple argument is ΔI when continuous and the peak current when not.
-  buck::loss_model model = buck::regulator_losses(
-      c.vin, vout, o.ilmax, o.diode.forward_drop, o.diode.kind == rectifier_kind::fast, continuous,
-      continuous ? c.inductor_ripple : c.switch_current.peak);
+  buck::loss_model model =
+      buck::regulator_losses(c.vin, vout, o.ilmax, o.diode.forward_drop, o.diode.kind, c.mode,
+                             continuous ? c.inductor_ripple : c.switch_current.peak);
   conduction_terms t = conduction_from(c.switch_current);
   buck::loss_model conduction{.load_current = t.current, .min_duty = t.fraction};
   return {buck::regulator_dissipation(conduction, tj) + model.switching, model.quiescent};
@@ -44,9 +44,9 @@ regulator_share buck_share(const built_design& d, const corner_point& c, double 
 regulator_share buckboost_share(const built_design& d, const corner_point& c, double vout,
                                 double tj) {
   const output_design& o = d.outputs[0];
-  buckboost::loss_model model = buckboost::regulator_losses(
-      c.vin, -vout, o.diode.forward_drop, o.ilmax, o.diode.kind == rectifier_kind::fast,
-      c.mode == conduction_mode::continuous, d.inductor.inductance, c.duty);
+  buckboost::loss_model model =
+      buckboost::regulator_losses(c.vin, -vout, o.diode.forward_drop, o.ilmax, o.diode.kind, c.mode,
+                                  d.inductor.inductance, c.duty);
   conduction_terms t = conduction_from(c.switch_current);
   buckboost::loss_model conduction{.average_current = t.current, .duty = t.fraction};
   return {buckboost::regulator_dissipation(conduction, tj) + model.switching, model.quiescent};
@@ -54,9 +54,8 @@ regulator_share buckboost_share(const built_design& d, const corner_point& c, do
 
 regulator_share boost_share(const built_design& d, const corner_point& c, double vout, double tj) {
   const output_design& o = d.outputs[0];
-  boost::loss_model model =
-      boost::regulator_losses(c.vin, vout, o.ilmax, o.diode.forward_drop,
-                              o.diode.kind == rectifier_kind::fast, d.inductor.inductance);
+  boost::loss_model model = boost::regulator_losses(c.vin, vout, o.ilmax, o.diode.forward_drop,
+                                                    o.diode.kind, d.inductor.inductance);
   const current_stress& s = c.switch_current;
   double conduction =
       s.rms * s.rms * boost::switch_resistance(tj) + s.average * boost::switch_offset_voltage(tj);

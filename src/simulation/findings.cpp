@@ -124,15 +124,15 @@ void mode_differs(const simulation_result& result, const design_expectation& exp
   std::vector<const corner_result*> differ;
   for (const corner_result& r : result.corners)
     if (measured(r) && r.in_regulation && r.corner.load == load_level::full &&
-        r.continuous != expected.continuous)
+        r.mode != expected.mode)
       differ.push_back(&r);
   if (differ.empty()) return;
   std::vector<const corner_result*> others(differ.begin() + 1, differ.end());
-  auto mode = [](bool continuous) { return continuous ? "continuous" : "discontinuous"; };
   out.push_back({"sim_mode_differs", severity::note,
                  "At " + differ.front()->label + " the inductor current runs " +
-                     mode(differ.front()->continuous) + ", where the design assumed " +
-                     mode(expected.continuous) + " conduction" + also_at(others) + "."});
+                     std::string(mode_name(differ.front()->mode)) + ", where the design assumed " +
+                     std::string(mode_name(expected.mode)) + " conduction" + also_at(others) +
+                     "."});
 }
 
 void margin_lower(const simulation_result& result, const design_expectation& expected,

@@ -20,10 +20,10 @@ struct output_expectation {
 // What the design expects of the converter: the figures its rules worked with.
 struct design_expectation {
   std::vector<output_expectation> outputs;
-  double switch_current_limit = 0;         // A, the chip's
-  bool continuous = true;                  // the conduction mode the design assumed at full load
-  std::optional<double> crossover_hz;      // analysed
-  std::optional<double> phase_margin_deg;  // analysed
+  double switch_current_limit = 0;                     // A, the chip's
+  conduction_mode mode = conduction_mode::continuous;  // the mode the design assumed at full load
+  std::optional<double> crossover_hz;                  // analysed
+  std::optional<double> phase_margin_deg;              // analysed
 };
 
 enum class severity { fail, caution, note };

@@ -175,8 +175,8 @@ void write_header(deck& d, const converter_circuit& c, const netlist_request& r,
     case run_kind::steady_state:
       d.comment(std::string("Run: from ") +
                 (r.start ? "a captured steady state" : "the estimated steady state") +
-                " (duty cycle " + fixed_text(e.duty, 3) + ", " +
-                (e.continuous ? "continuous" : "discontinuous") + " conduction).");
+                " (duty cycle " + fixed_text(e.duty, 3) + ", " + std::string(mode_name(e.mode)) +
+                " conduction).");
       break;
     case run_kind::start_up:
       d.comment("Run: start-up with the input applied, outputs and compensation at rest.");

@@ -19,7 +19,7 @@ constexpr double factor_exponent = 2.302;
 //   the delivered current is Ipk × (share of D and D2 it flows in) / 2.
 struct cycle_shape {
   double duty = 0;
-  bool continuous = true;
+  conduction_mode mode = conduction_mode::continuous;
   double valley = 0;
   double peak = 0;
 };
@@ -34,7 +34,7 @@ cycle_shape inductor_cycle(double on_voltage, double off_voltage, double inducta
     s.duty = maximum_duty;
     s.valley = 0;
     s.peak = std::max(on_voltage, 0.0) * maximum_duty * period / inductance;
-    s.continuous = false;
+    s.mode = conduction_mode::discontinuous;
     return s;
   }
   double duty = off_voltage / (on_voltage + off_voltage);
@@ -42,7 +42,7 @@ cycle_shape inductor_cycle(double on_voltage, double off_voltage, double inducta
   double ripple = on_voltage * duty * period / inductance;
   if (average - ripple / 2 > 0) {
     s.duty = std::min(duty, maximum_duty);
-    s.continuous = true;
+    s.mode = conduction_mode::continuous;
     s.valley = average - ripple / 2;
     s.peak = average + ripple / 2;
     return s;
@@ -54,7 +54,7 @@ cycle_shape inductor_cycle(double on_voltage, double off_voltage, double inducta
   else
     peak = std::sqrt(2 * delivered_current * off_voltage * period / inductance);
   s.duty = std::min(peak * inductance / (on_voltage * period), maximum_duty);
-  s.continuous = false;
+  s.mode = conduction_mode::discontinuous;
   s.valley = 0;
   s.peak = peak;
   return s;
@@ -191,7 +191,7 @@ operating_estimate estimate_operating_point(const converter_circuit& c,
   s.peak = std::min(s.peak, c.chip.switch_current_limit);
   s.valley = std::min(s.valley, s.peak);
   e.duty = s.duty;
-  e.continuous = s.continuous;
+  e.mode = s.mode;
   e.valley_current = s.valley;
   e.peak_current = s.peak;
   if (uses_step_down_chip(c.kind))

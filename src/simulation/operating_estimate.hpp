@@ -12,8 +12,9 @@
 namespace qx::simulation {
 
 struct operating_estimate {
-  double duty = 0;                      // on-time per period
-  bool continuous = true;               // the inductor (magnetising) current never reaches zero
+  double duty = 0;  // on-time per period
+  // Continuous: the inductor (magnetising) current never reaches zero.
+  conduction_mode mode = conduction_mode::continuous;
   double valley_current = 0;            // A, inductor or primary current as the switch turns on
   double peak_current = 0;              // A, as the switch turns off
   std::vector<double> output_voltages;  // V, signed, per output

@@ -324,8 +324,10 @@ void measure(corner_result& r, const converter_circuit& c, const sampled_run& s,
     }
   }
   double peak = window_max(s.time, magnetising, start, end);
-  r.continuous =
-      share_below(s.time, magnetising, stopped_fraction * peak, start, end) <= discontinuous_share;
+  r.mode =
+      share_below(s.time, magnetising, stopped_fraction * peak, start, end) <= discontinuous_share
+          ? conduction_mode::continuous
+          : conduction_mode::discontinuous;
   // The waveform picture: the last cycles of the window.
   double from = std::max(start, end - waveform_cycles * period);
   std::size_t count = waveform_samples_per_cycle * waveform_cycles + 1;

@@ -46,15 +46,16 @@ struct corner_result {
   std::vector<output_measurement> outputs;
   double switch_peak_current = 0;    // A
   double inductor_peak_current = 0;  // A (flyback: primary)
-  bool continuous = true;            // the inductor (magnetising) current never stops
-  double duty_cycle = 0;             // share of the period the switch is on
-  double input_power = 0;            // W
-  double output_power = 0;           // W
-  double efficiency = 0;             // output over input power
-  double feedback_voltage = 0;       // V, the feedback pin against the chip's ground
-  bool in_regulation = false;        // the feedback pin holds the reference, with on-time to spare
-  bool current_limited = false;      // the switch current reached the chip's limit
-  bool duty_at_maximum = false;      // the switch ran its longest on-time every cycle
+  // Continuous: the inductor (magnetising) current never stops.
+  conduction_mode mode = conduction_mode::continuous;
+  double duty_cycle = 0;         // share of the period the switch is on
+  double input_power = 0;        // W
+  double output_power = 0;       // W
+  double efficiency = 0;         // output over input power
+  double feedback_voltage = 0;   // V, the feedback pin against the chip's ground
+  bool in_regulation = false;    // the feedback pin holds the reference, with on-time to spare
+  bool current_limited = false;  // the switch current reached the chip's limit
+  bool duty_at_maximum = false;  // the switch ran its longest on-time every cycle
   // Start-up from rest: the highest output reached and how far it went past the settled level.
   bool start_up_measured = false;
   double start_up_peak = 0;       // V, signed like the output

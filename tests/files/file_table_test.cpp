@@ -132,7 +132,7 @@ TEST(FileTable, BuckRoundTripOfEveryField) {
     buck::design d;
     give_every_field_its_own_value(buck::file_fields(), d);
     keep_buck_consistent(d, vout);
-    d.inductor.continuous = false;
+    d.inductor.mode = conduction_mode::discontinuous;
     d.chosen.cout.value = 470e-6;
     d.chosen.cout.add_rating("ESR", 0.1, "Ohm");
     d.chosen.cout.add_source("MAKER", "PART-1");
@@ -148,7 +148,7 @@ TEST(FileTable, BuckRoundTripOfEveryField) {
       EXPECT_EQ(back.chosen.r2.origin, part_origin::typed);
     }
     expect_same_fields(buck::file_fields(), d, back);
-    EXPECT_EQ(back.inductor.continuous, d.inductor.continuous);
+    EXPECT_EQ(back.inductor.mode, d.inductor.mode);
     EXPECT_EQ(back.lim.cin, d.lim.cin);
     EXPECT_EQ(back.chosen.cout.rating_value("ESR"), 0.1);
     EXPECT_EQ(back.chosen.cout.origin, part_origin::catalogue);
@@ -187,7 +187,7 @@ TEST(FileTable, BuckBoostRoundTripOfEveryField) {
       buckboost::design d;
       give_every_field_its_own_value(buckboost::file_fields(), d);
       d.req.vout = vout;
-      d.inductor.continuous = true;
+      d.inductor.mode = conduction_mode::continuous;
       // U1 carries the output's magnitude, and after the thermal check the output as it is.
       d.chosen.regulator = thermal_done ? buckboost::regulator_for_package(d.req, package_t)
                                         : buckboost::regulator_for_range(d.req);

@@ -161,7 +161,7 @@ TEST(SimulationInput, TheBuiltDesignsPartsAndTheChipsFigures) {
   // The fixed 12 V part: its own divider.
   EXPECT_TRUE(c.divider.internal);
   EXPECT_NEAR(1.235 * (1 + c.divider.r1 / c.divider.r2), 12, 1e-9);
-  EXPECT_FALSE(in.expected.continuous);
+  EXPECT_EQ(in.expected.mode, conduction_mode::discontinuous);
   EXPECT_EQ(in.expected.crossover_hz, 1100);
   EXPECT_EQ(in.expected.phase_margin_deg, 60);
   EXPECT_EQ(in.expected.switch_current_limit, 3.0);

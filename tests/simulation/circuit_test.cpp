@@ -104,7 +104,7 @@ TEST(Estimate, ContinuousBuckFromVoltSecondBalance) {
   // valley 0.5 − 0.06954 = 0.43046 A, peak 0.56954 A.
   converter_circuit c = test::buck_12_15_to_5().circuit;
   operating_estimate e = estimate_operating_point(c, standard_corners(c)[2]);
-  EXPECT_TRUE(e.continuous);
+  EXPECT_EQ(e.mode, conduction_mode::continuous);
   EXPECT_NEAR(e.duty, 0.38194, 1e-5);
   EXPECT_NEAR(e.valley_current, 0.43046, 1e-5);
   EXPECT_NEAR(e.peak_current, 0.56954, 1e-5);
@@ -117,7 +117,7 @@ TEST(Estimate, DiscontinuousBuckFromTheEnergyPerCycle) {
   // √(2 × 0.05 × 1.9231e-05 / (470e-6 × 0.29418)) = 0.11793 A; D = Ipk × L / (8.9 × T) = 0.32386.
   converter_circuit c = test::buck_12_15_to_5().circuit;
   operating_estimate e = estimate_operating_point(c, standard_corners(c)[3]);
-  EXPECT_FALSE(e.continuous);
+  EXPECT_EQ(e.mode, conduction_mode::discontinuous);
   EXPECT_NEAR(e.peak_current, 0.11793, 1e-5);
   EXPECT_NEAR(e.duty, 0.32386, 1e-5);
   EXPECT_DOUBLE_EQ(e.valley_current, 0);
@@ -128,7 +128,7 @@ TEST(Estimate, StepUpControlVoltageIsTheSensedPeakAndTheRamp) {
   // duty cycle; Vc = 0.08 × (Ipk + 494000 × D / 52000).
   converter_circuit c = test::boost_5_9_to_12().circuit;
   operating_estimate e = estimate_operating_point(c, standard_corners(c)[0]);
-  EXPECT_TRUE(e.continuous);
+  EXPECT_EQ(e.mode, conduction_mode::continuous);
   EXPECT_NEAR(e.control_voltage, 0.08 * (e.peak_current + 494000 * e.duty / 52000), 1e-12);
   EXPECT_GT(e.duty, 0.6);
   EXPECT_LT(e.duty, 0.7);

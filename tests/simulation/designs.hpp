@@ -46,11 +46,12 @@ inline output_stage output(double voltage, double ilmax, double cout, double esr
 }
 
 inline design_expectation expectation(const converter_circuit& c, double ripple_limit,
-                                      bool continuous, double crossover_hz, double margin_deg) {
+                                      conduction_mode mode, double crossover_hz,
+                                      double margin_deg) {
   design_expectation e;
   e.outputs.push_back({c.outputs[0].voltage, ripple_limit});
   e.switch_current_limit = c.chip.switch_current_limit;
-  e.continuous = continuous;
+  e.mode = mode;
   e.crossover_hz = crossover_hz;
   e.phase_margin_deg = margin_deg;
   return e;
@@ -71,7 +72,7 @@ inline design_fixture buck(const std::string& name, double vinmin, double vinmax
   c.input_capacitors = {{4.7e-05, 0}};
   c.divider = internal_divider(vout);
   c.step_down.amplifier_gain = 51;  // the 5 V and adjustable parts
-  f.expected = expectation(c, ripple_limit, true, crossover_hz, margin_deg);
+  f.expected = expectation(c, ripple_limit, conduction_mode::continuous, crossover_hz, margin_deg);
   return f;
 }
 
@@ -122,7 +123,7 @@ inline design_fixture buckboost_5_10_to_minus_12() {
   c.input_capacitors = {{1e-04, 0}};
   c.divider = internal_divider(-12);
   c.step_down.amplifier_gain = 74;
-  f.expected = expectation(c, 0.11181415966, false, 3100, 95.46);
+  f.expected = expectation(c, 0.11181415966, conduction_mode::discontinuous, 3100, 95.46);
   return f;
 }
 
@@ -143,7 +144,7 @@ inline design_fixture boost(const std::string& name, double vinmin, double vinma
   c.divider = internal_divider(vout);
   c.step_up.compensation_resistor = rc;
   c.step_up.compensation_capacitor = cc;
-  f.expected = expectation(c, ripple_limit, true, crossover_hz, margin_deg);
+  f.expected = expectation(c, ripple_limit, conduction_mode::continuous, crossover_hz, margin_deg);
   return f;
 }
 
@@ -190,7 +191,7 @@ inline design_fixture flyback_10_15_to_5() {
   c.step_up.slope_compensation = chip::flyback_slope_compensation;
   c.step_up.minimum_on_time = chip::flyback_minimum_on_time;
   c.snubber = {1870, 33e-09};
-  f.expected = expectation(c, 0.05, true, 318.21, 67.83);
+  f.expected = expectation(c, 0.05, conduction_mode::continuous, 318.21, 67.83);
   return f;
 }
 

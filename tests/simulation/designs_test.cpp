@@ -97,7 +97,7 @@ TEST_F(BuckCorners, RippleWithinAQuarterOfTheRippleFormula) {
   const double expected[] = {18.65e-3, 22.28e-3};
   const corner_result* full[] = {&result_->corners[0], &result_->corners[2]};
   for (int i = 0; i < 2; ++i) {
-    EXPECT_TRUE(full[i]->continuous) << full[i]->label;
+    EXPECT_EQ(full[i]->mode, conduction_mode::continuous) << full[i]->label;
     EXPECT_NEAR(full[i]->outputs[0].ripple, expected[i], 0.25 * expected[i]) << full[i]->label;
   }
 }
@@ -105,11 +105,11 @@ TEST_F(BuckCorners, RippleWithinAQuarterOfTheRippleFormula) {
 TEST_F(BuckCorners, ConductionModeOnEitherSideOfTheBoundary) {
   // At 12 V the inductor's current runs dry below half its ripple, ΔI / 2 = 0.0582 A: continuous
   // at the 0.5 A full load, discontinuous at the 0.05 A minimum load.
-  EXPECT_TRUE(result_->corners[0].continuous);
-  EXPECT_FALSE(result_->corners[1].continuous);
+  EXPECT_EQ(result_->corners[0].mode, conduction_mode::continuous);
+  EXPECT_EQ(result_->corners[1].mode, conduction_mode::discontinuous);
   // The same at 15 V, where the boundary is 0.0695 A.
-  EXPECT_TRUE(result_->corners[2].continuous);
-  EXPECT_FALSE(result_->corners[3].continuous);
+  EXPECT_EQ(result_->corners[2].mode, conduction_mode::continuous);
+  EXPECT_EQ(result_->corners[3].mode, conduction_mode::discontinuous);
 }
 
 TEST_F(BuckCorners, PeaksEfficiencyAndDutyCycle) {
@@ -149,7 +149,7 @@ TEST(Simulation, BoostSwitchPeakWithinTenPercentOfTheFormula) {
   simulation_result r = simulate(test::boost_5_9_to_12().circuit, corners_only());
   ASSERT_EQ(r.status, simulation_status::completed) << r.message;
   EXPECT_NEAR(r.corners[0].switch_peak_current, 0.94465, 0.094465);
-  EXPECT_TRUE(r.corners[0].continuous);
+  EXPECT_EQ(r.corners[0].mode, conduction_mode::continuous);
   EXPECT_NEAR(r.corners[0].outputs[0].mean_voltage, 12, 0.12);
 }
 

@@ -22,7 +22,7 @@ corner_result corner(const char* label, load_level load) {
   o.ripple = 0.020;
   r.outputs = {o};
   r.in_regulation = true;
-  r.continuous = true;
+  r.mode = conduction_mode::continuous;
   r.switch_peak_current = 0.57;
   r.duty_cycle = 0.48;
   r.feedback_voltage = 1.235;
@@ -37,8 +37,8 @@ simulation_result clean() {
                corner("Vin 12.00 V, minimum load", load_level::minimum),
                corner("Vin 15.00 V, full load", load_level::full),
                corner("Vin 15.00 V, minimum load", load_level::minimum)};
-  s.corners[1].continuous = false;  // light load runs dry
-  s.corners[3].continuous = false;
+  s.corners[1].mode = conduction_mode::discontinuous;  // light load runs dry
+  s.corners[3].mode = conduction_mode::discontinuous;
   s.loop.measured = true;
   s.loop.corner_label = "Vin 15.00 V, full load";
   s.loop.crossover_hz = 7300;
@@ -50,7 +50,7 @@ design_expectation expected() {
   design_expectation e;
   e.outputs = {{5.0, 0.080}};
   e.switch_current_limit = 1.3;
-  e.continuous = true;
+  e.mode = conduction_mode::continuous;
   e.crossover_hz = 8160;
   e.phase_margin_deg = 41.9;
   return e;
@@ -119,7 +119,7 @@ TEST(Findings, RippleOverTheLimitAtItsWorstCorner) {
 
 TEST(Findings, ModeIsComparedAtFullLoadWhereTheConverterRegulates) {
   simulation_result s = clean();
-  s.corners[2].continuous = false;
+  s.corners[2].mode = conduction_mode::discontinuous;
   std::vector<finding> f = compare_with_design(s, expected());
   ASSERT_EQ(f.size(), 1u);
   EXPECT_EQ(f[0].code, "sim_mode_differs");
@@ -131,9 +131,9 @@ TEST(Findings, ModeIsComparedAtFullLoadWhereTheConverterRegulates) {
   // the minimum-load corners are what they are.
   simulation_result d = clean();
   for (corner_result& r : d.corners)
-    r.continuous = false;
+    r.mode = conduction_mode::discontinuous;
   design_expectation e = expected();
-  e.continuous = false;
+  e.mode = conduction_mode::discontinuous;
   EXPECT_TRUE(compare_with_design(d, e).empty());
 }
 

@@ -39,7 +39,9 @@ case_result design_case(const requirement& grid_case) {
   result.check_part("Cout", qx::esr_capacitor_catalogue, p.cout);
   result.check_part("Cin", qx::general_capacitor_catalogue, p.cin);
   result.check_part("L",
-                    d.continuous ? qx::inductor_catalogue : qx::discontinuous_inductor_catalogue,
+                    d.mode == qx::conduction_mode::continuous
+                        ? qx::inductor_catalogue
+                        : qx::discontinuous_inductor_catalogue,
                     p.inductor);
   if (buck::output_option(r) == qx::option_adj) {
     result.check_part("R1", qx::resistor_catalogue, p.r1);

@@ -53,13 +53,16 @@ case_result design_case(const requirement& grid_case, part_limits& asked) {
   buckboost::limits lim = buckboost::compute_limits(r, d);
   qx::findings notices;
   buckboost::parts p = buckboost::select_parts(r, d, lim, qx::coverage::catalogues(), notices);
-  asked = {r.vout,      lim.cout_min, lim.cap_ripple_current, lim.esr_min,
-           lim.esr_max, d.continuous, d.inductance,           d.peak_current};
+  asked = {r.vout,       lim.cout_min,  lim.cap_ripple_current,
+           lim.esr_min,  lim.esr_max,   d.mode == qx::conduction_mode::continuous,
+           d.inductance, d.peak_current};
   result.result = qx::coverage::outcome::designed;
   result.check_part("Cout", qx::esr_capacitor_catalogue, p.cout);
   result.check_part("Cin", qx::general_capacitor_catalogue, p.cin);
   result.check_part("L",
-                    d.continuous ? qx::inductor_catalogue : qx::discontinuous_inductor_catalogue,
+                    d.mode == qx::conduction_mode::continuous
+                        ? qx::inductor_catalogue
+                        : qx::discontinuous_inductor_catalogue,
                     p.inductor);
   if (buckboost::output_option(r) == qx::option_adj) {
     result.check_part("R1", qx::resistor_catalogue, p.r1);

@@ -75,7 +75,7 @@ void buck_case(const buck::requirements& r, const buck::inductor_answer& answer)
   print("L", d.inductance);
   print("dI", d.ripple_current);
   print("D", d.duty_cycle);
-  std::printf(" ccm=%d", d.continuous ? 1 : 0);
+  std::printf(" ccm=%d", d.mode == qx::conduction_mode::continuous ? 1 : 0);
   auto exceeded = buck::check_switch_current(r, d);
   print("Ipk", d.peak_current);
   print("dI2", d.ripple_current);
@@ -104,7 +104,7 @@ void buck_case(const buck::requirements& r, const buck::inductor_answer& answer)
   print_part("D1", p.diode);
   print_part("U1", p.regulator);
   buck::loop_data loop = buck::analyse_loop(r, d, l, p);
-  std::printf(" lccm=%d", loop.model.continuous ? 1 : 0);
+  std::printf(" lccm=%d", loop.model.mode == qx::conduction_mode::continuous ? 1 : 0);
   print("Kl", loop.model.dc_gain);
   print_stability(buck::check_stability(loop, p));
   print_thermal(r.common,
@@ -245,7 +245,7 @@ void buckboost_case(const buckboost::requirements& r) {
   buckboost::inductor_design d = buckboost::design_inductor(r);
   print("D", d.duty_cycle);
   print("L", d.inductance);
-  std::printf(" ccm=%d", d.continuous ? 1 : 0);
+  std::printf(" ccm=%d", d.mode == qx::conduction_mode::continuous ? 1 : 0);
   auto exceeded = buckboost::check_switch_current(r, d);
   print("Ipk", d.peak_current);
   if (exceeded) {
@@ -269,7 +269,7 @@ void buckboost_case(const buckboost::requirements& r) {
   print_part("D1", p.diode);
   print_part("U1", p.regulator);
   buckboost::loop_data loop = buckboost::analyse_loop(r, d, l, p);
-  std::printf(" lccm=%d", loop.model.continuous ? 1 : 0);
+  std::printf(" lccm=%d", loop.model.mode == qx::conduction_mode::continuous ? 1 : 0);
   print("Kl", loop.model.dc_gain);
   print_stability(buckboost::check_stability(loop, p));
   print_thermal(r.common,
@@ -309,7 +309,7 @@ void print_transformer(const flyback::transformer_design& t) {
   print("N2", t.turns[1]);
   print("N3", t.turns[2]);
   print("Lp", t.lp);
-  std::printf(" ccm=%d", t.continuous ? 1 : 0);
+  std::printf(" ccm=%d", t.mode == qx::conduction_mode::continuous ? 1 : 0);
   print("D", t.duty_cycle);
   print("Ipk", t.peak_current);
   print("Isw", t.switch_limit);
@@ -352,7 +352,8 @@ void flyback_case(flyback::requirements r, int answer) {
     check = flyback::check_continuous(r, t);
   } else if (answer == 0) {
     flyback::take_custom_transformer(r, 300e-6, 1.5, t);
-    check = t.continuous ? flyback::check_continuous(r, t) : flyback::check_discontinuous(r, t);
+    check = t.mode == qx::conduction_mode::continuous ? flyback::check_continuous(r, t)
+                                                      : flyback::check_discontinuous(r, t);
   } else if (answer == 1) {
     flyback::design_continuous(r, t);
     check = flyback::check_continuous(r, t);

@@ -151,7 +151,8 @@ complex_value loop_gain(const loop_model& loop, double rc, double cc, double w) 
 }
 
 loss_model regulator_losses(double vinmin, double vout, double ilmax, double diode_drop,
-                            bool fast_diode, double inductance) {
+                            rectifier_kind rectifier, double inductance) {
+  const bool fast_diode = rectifier == rectifier_kind::fast;
   loss_model losses;
   losses.vinmin = vinmin;
   losses.duty = duty_cycle(vinmin, vout, diode_drop);

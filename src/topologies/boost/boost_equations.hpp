@@ -5,6 +5,7 @@
 // They hold in continuous conduction, which the sizing of the inductor aims at.
 
 #include "model/complex.hpp"
+#include "model/design_common.hpp"
 
 namespace qx::boost {
 
@@ -112,7 +113,7 @@ struct loss_model {
   double switching = 0;       // Psw
 };
 loss_model regulator_losses(double vinmin, double vout, double ilmax, double diode_drop,
-                            bool fast_diode, double inductance);
+                            rectifier_kind rectifier, double inductance);
 // The whole dissipation with the junction at Tj: quiescent, drive, switch offset and resistance
 // (all following the temperature) and the switching loss.
 double regulator_dissipation(const loss_model& losses, double junction_temperature);

@@ -170,8 +170,8 @@ stability_outcome check_stability(const loop_data& loop, const parts& chosen) {
 
 junction_estimate junction_temperature(const requirements& r, const inductor_design& d,
                                        double theta_ja) {
-  loss_model losses = regulator_losses(r.common.vinmin, r.vout, r.ilmax, diode_drop(r),
-                                       r.diode == rectifier_kind::fast, d.inductance);
+  loss_model losses =
+      regulator_losses(r.common.vinmin, r.vout, r.ilmax, diode_drop(r), r.diode, d.inductance);
   auto power = [&](double tj) { return regulator_dissipation(losses, tj); };
   junction_estimate estimate = settle_junction_temperature(
       r.common.tamax, theta_ja, power, [](double change) { return change >= 0.25; });

@@ -30,8 +30,10 @@ double discontinuous_duty_cycle(double vinmax, double vout, double inductance,
   return (ripple_current * inductance * switching_frequency) / ((vinmax - vout) - switch_drop);
 }
 
-bool is_continuous(double inductance, double vout, double ilmax, double duty) {
-  return (inductance * switching_frequency) / (vout / ilmax) > (1 - duty) / 2;
+conduction_mode conduction(double inductance, double vout, double ilmax, double duty) {
+  return (inductance * switching_frequency) / (vout / ilmax) > (1 - duty) / 2
+             ? conduction_mode::continuous
+             : conduction_mode::discontinuous;
 }
 
 double continuous_peak_current(double vinmax, double vout, double ilmax, double inductance) {
@@ -114,7 +116,7 @@ double discontinuous_loop_constant(double gain, double vinmax, double vout, doub
 complex_value loop_gain(const loop_model& loop, double cout, double inductor, double w) {
   complex_value numerator = make_complex(1, w / loop.esr_zero);
   complex_value power_stage =
-      loop.continuous
+      loop.mode == conduction_mode::continuous
           ? make_complex(1 - w * w * inductor * cout,
                          w * (1 / loop.esr_zero + inductor / loop.load_resistance))
           : make_complex(1, w * loop.load_resistance * cout * (1 - loop.conversion_ratio) /
@@ -125,7 +127,9 @@ complex_value loop_gain(const loop_model& loop, double cout, double inductor, do
 }
 
 loss_model regulator_losses(double vinmin, double vout, double ilmax, double diode_drop,
-                            bool fast_diode, bool continuous, double ripple_current) {
+                            rectifier_kind rectifier, conduction_mode mode, double ripple_current) {
+  const bool fast_diode = rectifier == rectifier_kind::fast;
+  const bool continuous = mode == conduction_mode::continuous;
   loss_model losses;
   losses.load_current = ilmax;
   losses.min_duty = (vout + diode_drop) / ((vinmin - switch_drop) + diode_drop);

@@ -4,6 +4,8 @@
 // parts, in SI units, with the regulator's 52 kHz switching frequency and 1.235 V reference.
 
 #include "model/complex.hpp"
+#include "model/converter.hpp"
+#include "model/design_common.hpp"
 
 namespace qx::buck {
 
@@ -28,7 +30,7 @@ double discontinuous_duty_cycle(double vinmax, double vout, double inductance,
                                 double ripple_current);
 
 // Continuous when the inductor's time constant against the load exceeds (1 − D) / 2.
-bool is_continuous(double inductance, double vout, double ilmax, double duty);
+conduction_mode conduction(double inductance, double vout, double ilmax, double duty);
 
 // Peak switch current, continuous and discontinuous conduction.
 double continuous_peak_current(double vinmax, double vout, double ilmax, double inductance);
@@ -60,7 +62,7 @@ double divider_high_leg(double vout, double low_leg);
 
 // The control loop with the chosen output capacitor and inductor.
 struct loop_model {
-  bool continuous = true;
+  conduction_mode mode = conduction_mode::continuous;
   double dc_gain = 0;           // Kl
   double esr_zero = 0;          // ωz = 1 / (Co × ESR), rad/s
   double amp_pole = 0;          // ωp, rad/s
@@ -82,7 +84,7 @@ struct loss_model {
   double quiescent = 0;     // Pq
 };
 loss_model regulator_losses(double vinmin, double vout, double ilmax, double diode_drop,
-                            bool fast_diode, bool continuous, double ripple_current);
+                            rectifier_kind rectifier, conduction_mode mode, double ripple_current);
 // The whole dissipation with the junction at Tj: the saturated switch's conduction loss (its
 // resistance and drop follow the temperature) plus the switching and quiescent losses.
 double regulator_dissipation(const loss_model& losses, double junction_temperature);

@@ -21,6 +21,7 @@ constexpr std::string_view kRippleDescription =
 using rows = single_output_rows<design, &output_option, &diode_drop>;
 constexpr auto real_field = &file_rows<design>::real;
 constexpr auto flag_field = &file_rows<design>::flag;
+constexpr auto mode_field = &file_rows<design>::mode;
 
 bool adjustable(const design& d) {
   return rows::adjustable(d);
@@ -56,7 +57,7 @@ field_table<design> make_fields() {
       flag_field("custom inductor", [](design& d) -> bool& { return d.inductor.custom_inductor; }),
       // The conduction of the last loop analysis; the limit column's L keeps the one the limits
       // assume.
-      flag_field("continuous", [](design& d) -> bool& { return d.loop.model.continuous; }),
+      mode_field("continuous", [](design& d) -> conduction_mode& { return d.loop.model.mode; }),
       rows::diode_drop_row(),
   };
 }
@@ -84,7 +85,7 @@ std::vector<value_record> input_records(const design& d) {
 std::vector<value_record> limit_records(const design& d, limit_stage stage) {
   std::vector<value_record> records;
   if (stage == limit_stage::none) return records;
-  const bool continuous = d.inductor.continuous;
+  const bool continuous = d.inductor.mode == conduction_mode::continuous;
   records.push_back(real_record("L", d.inductor.inductance, "H", af_pos, continuous ? '>' : '<',
                                 "Minimum output inductor value"));
   if (stage == limit_stage::inductor) return records;
@@ -163,7 +164,8 @@ design read_design_file(record_reader& in) {
   if (inductance.name == "L") {
     if (inductance.relation != '>' && inductance.relation != '<')
       in.fail_at(inductance.relation_line, "relation mark of L must be > or <");
-    d.inductor.continuous = inductance.relation == '>';
+    d.inductor.mode =
+        inductance.relation == '>' ? conduction_mode::continuous : conduction_mode::discontinuous;
   }
   if (const value_record* cin = find_record(limit_column, "Cin")) d.lim.cin = cin->value;
   std::vector<value_record> expected_limits = limit_records(d, limit_stage::complete);

@@ -36,7 +36,7 @@ struct inductor_design {
   double inductance = 0;      // L, a minimum in continuous, a maximum in discontinuous conduction
   double ripple_current = 0;  // ΔI; in discontinuous conduction after the check the peak current
   double duty_cycle = 0;      // D
-  bool continuous = false;    // the conduction the limits assume
+  conduction_mode mode = conduction_mode::discontinuous;  // the conduction the limits assume
   bool custom_inductor = false;
   double peak_current = 0;  // A
   double switch_limit = 0;  // A
@@ -68,9 +68,9 @@ struct parts {
 
 // The loop data the stability check computes from the chosen parts.
 struct loop_data {
-  // With `model.continuous` the conduction with the chosen inductor; until the loop is analysed,
-  // the one the limits assume.
-  loop_model model{false};
+  // With `model.mode` the conduction with the chosen inductor; until the loop is analysed, the
+  // one the limits assume.
+  loop_model model{conduction_mode::discontinuous};
   double ccm_factor = 0;
   double dcm_factor = 0;
   double dcm_duty_cycle = 0;

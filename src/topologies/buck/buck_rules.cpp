@@ -63,7 +63,7 @@ inductor_design design_inductor(const requirements& r, const inductor_answer& an
       d.custom_inductor = true;
       break;
   }
-  d.continuous = is_continuous(d.inductance, r.vout, r.ilmax, d.duty_cycle);
+  d.mode = conduction(d.inductance, r.vout, r.ilmax, d.duty_cycle);
   return d;
 }
 
@@ -71,7 +71,7 @@ std::optional<finding> check_switch_current(const requirements& r, inductor_desi
   const double vinmax = r.common.vinmax;
   d.switch_limit = switch_current_limit;
   d.duty_cycle = duty_cycle(vinmax, r.vout, diode_drop(r));
-  if (d.continuous) {
+  if (d.mode == conduction_mode::continuous) {
     d.ripple_current = ripple_for_inductance(vinmax, r.vout, d.inductance);
     d.peak_current = d.ripple_current / 2 + r.ilmax;
   } else {
@@ -88,8 +88,9 @@ limits compute_limits(const requirements& r, const inductor_design& d) {
   limits lim;
   lim.option_gain = option_gain(output_option(r));
   output_limits out =
-      d.continuous ? continuous_limits(vinmax, r.vout, d.inductance, d.duty_cycle, lim.option_gain)
-                   : discontinuous_limits(vinmax, r.vout, r.ilmax, d.inductance, lim.option_gain);
+      d.mode == conduction_mode::continuous
+          ? continuous_limits(vinmax, r.vout, d.inductance, d.duty_cycle, lim.option_gain)
+          : discontinuous_limits(vinmax, r.vout, r.ilmax, d.inductance, lim.option_gain);
   lim.cout_min = out.cout_min;
   lim.esr_max = out.esr_max;
   lim.esr_min = out.esr_min;
@@ -121,7 +122,7 @@ parts select_parts(const requirements& r, const inductor_design& d, const limits
   p.cin = find_general_capacitor(files, notices, lim.cin);
   // The input capacitor must stand the highest input with margin.
   p.cin.add_rating("Vmax", input_capacitor_voltage(r.common.vinmax), "V");
-  p.inductor = d.continuous
+  p.inductor = d.mode == conduction_mode::continuous
                    ? find_inductor(files, notices, d.inductance, d.peak_current)
                    : find_discontinuous_inductor(files, notices, d.inductance, d.peak_current);
   if (output_option(r) == option_adj) {
@@ -150,7 +151,7 @@ loop_data analyse_loop(const requirements& r, const inductor_design& d, const li
   const double co = chosen.cout.value;
   const double lc = chosen.inductor.value;
   loop_data loop;
-  loop.model.continuous = is_continuous(lc, r.vout, r.ilmax, d.duty_cycle);
+  loop.model.mode = conduction(lc, r.vout, r.ilmax, d.duty_cycle);
   loop.model.load_resistance = r.vout / r.ilmax;
   loop.model.amp_pole = amp_pole;
   loop.model.esr_zero = 1 / (co * esr);
@@ -160,7 +161,7 @@ loop_data analyse_loop(const requirements& r, const inductor_design& d, const li
   loop.dcm_factor = dcm_factor(loop.dcm_duty_cycle);
   loop.ccm_factor = ccm_factor(d.duty_cycle);
   loop.model.dc_gain =
-      loop.model.continuous
+      loop.model.mode == conduction_mode::continuous
           ? continuous_loop_constant(lim.option_gain, vinmax, r.vout, loop.ccm_factor)
           : discontinuous_loop_constant(lim.option_gain, vinmax, r.vout, r.ilmax, d.inductance,
                                         loop.dcm_factor);
@@ -177,9 +178,8 @@ stability_outcome check_stability(const loop_data& loop, const parts& chosen) {
 
 junction_estimate junction_temperature(const requirements& r, const inductor_design& d,
                                        const loop_data& loop, double theta_ja) {
-  loss_model losses =
-      regulator_losses(r.common.vinmin, r.vout, r.ilmax, diode_drop(r),
-                       r.diode == rectifier_kind::fast, loop.model.continuous, d.ripple_current);
+  loss_model losses = regulator_losses(r.common.vinmin, r.vout, r.ilmax, diode_drop(r), r.diode,
+                                       loop.model.mode, d.ripple_current);
   return settle_junction_temperature(
       r.common.tamax, theta_ja, [&](double tj) { return regulator_dissipation(losses, tj); },
       [](double change) { return change > 0.25; });

@@ -6,7 +6,7 @@ namespace qx::buck {
 
 void settle_limits(design& d) {
   d.lim = compute_limits(d.req, d.inductor);
-  d.loop.model.continuous = d.inductor.continuous;
+  d.loop.model.mode = d.inductor.mode;
   d.results.reported.add("Vripple", d.lim.vripple, "V");
   d.results.reported.add("ESRmax", d.lim.esr_max, "Ohms");
   d.results.reported.add("ESRmin", d.lim.esr_min, "Ohms");

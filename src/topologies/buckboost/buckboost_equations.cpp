@@ -20,8 +20,9 @@ double inductor_ripple(double vinmin, double duty, double inductance) {
   return ((vinmin - switch_drop) * duty) / (inductance * switching_frequency);
 }
 
-bool conducts_continuously(double duty, double ripple, double ilmax, double margin) {
-  return !(((1 - duty) * ripple) / 2 > margin * ilmax);
+conduction_mode conduction(double duty, double ripple, double ilmax, double margin) {
+  return ((1 - duty) * ripple) / 2 > margin * ilmax ? conduction_mode::discontinuous
+                                                    : conduction_mode::continuous;
 }
 
 double starting_inductance(double vinmin, double vout, double diode_drop, double duty,
@@ -48,8 +49,8 @@ inductor_choice choose_inductor(double vinmin, double vout, double ilmax, double
   choice.inductance =
       starting_inductance(vinmin, vout, diode_drop, choice.duty_cycle, choice.load_resistance);
   double ripple = inductor_ripple(vinmin, choice.duty_cycle, choice.inductance);
-  choice.continuous = conducts_continuously(choice.duty_cycle, ripple, ilmax, mode_margin);
-  if (choice.continuous) {
+  choice.mode = conduction(choice.duty_cycle, ripple, ilmax, mode_margin);
+  if (choice.mode == conduction_mode::continuous) {
     choice.inductance = max_real(choice.inductance, continuous_minimum_inductance(
                                                         choice.duty_cycle, choice.load_resistance));
   } else {
@@ -141,10 +142,10 @@ double diode_reverse_voltage(double vinmax, double vout) {
   return (vinmax - vout) * 1.2;
 }
 
-bool chosen_inductor_continuous(double vinmin, double vout, double ilmax, double diode_drop,
-                                double chosen_inductance) {
+conduction_mode chosen_inductor_conduction(double vinmin, double vout, double ilmax,
+                                           double diode_drop, double chosen_inductance) {
   double duty = duty_cycle(vinmin, vout, diode_drop);
-  return conducts_continuously(duty, inductor_ripple(vinmin, duty, chosen_inductance), ilmax, 1);
+  return conduction(duty, inductor_ripple(vinmin, duty, chosen_inductance), ilmax, 1);
 }
 
 double continuous_loop_constant(double gain, double factor, double duty) {
@@ -161,7 +162,7 @@ double discontinuous_loop_constant(double gain, double factor, double load_resis
 complex_value loop_gain(const loop_model& loop, double chosen_inductance, double w) {
   complex_value numerator;
   complex_value denominator;
-  if (loop.continuous) {
+  if (loop.mode == conduction_mode::continuous) {
     complex_value rhp = make_complex(1, -w / loop.rhp_zero);
     complex_value esr = make_complex(1, w / loop.esr_zero);
     double ratio = w / loop.resonance;
@@ -179,11 +180,13 @@ complex_value loop_gain(const loop_model& loop, double chosen_inductance, double
 }
 
 loss_model regulator_losses(double vinmin, double vout, double diode_drop, double ilmax,
-                            bool fast_diode, bool continuous, double inductance, double duty) {
+                            rectifier_kind rectifier, conduction_mode mode, double inductance,
+                            double duty) {
+  const bool fast_diode = rectifier == rectifier_kind::fast;
   loss_model losses;
   losses.duty = duty;
   double across = vinmin - vout;  // the switch stands Vin + |Vout| when it is off
-  if (continuous) {
+  if (mode == conduction_mode::continuous) {
     losses.average_current = ilmax / (1 - duty);
     double ripple = ((diode_drop - vout) * (1 - duty)) / (inductance * switching_frequency);
     double peak = ripple / 2 + losses.average_current;

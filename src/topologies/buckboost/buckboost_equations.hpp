@@ -6,6 +6,8 @@
 // the magnitude plus the catch diode's drop.
 
 #include "model/complex.hpp"
+#include "model/converter.hpp"
+#include "model/design_common.hpp"
 
 namespace qx::buckboost {
 
@@ -35,7 +37,7 @@ double inductor_ripple(double vinmin, double duty, double inductance);
 
 // The inductor current stays continuous while the valley ((1 − D) × ΔI) / 2 below the average
 // does not exceed `margin` × Ilmax; equality counts as continuous.
-bool conducts_continuously(double duty, double ripple, double ilmax, double margin);
+conduction_mode conduction(double duty, double ripple, double ilmax, double margin);
 
 // The inductance before the mode is known: 100 uH up to D = 0.7, above it the inductance at the
 // edge of continuous conduction, (1 − D)² × R / (2 × 52000).
@@ -56,7 +58,7 @@ double discontinuous_duty_cycle(double vinmin, double vout, double ilmax, double
 struct inductor_choice {
   double duty_cycle = 0;
   double inductance = 0;
-  bool continuous = true;
+  conduction_mode mode = conduction_mode::continuous;
   double load_resistance = 0;
 };
 inductor_choice choose_inductor(double vinmin, double vout, double ilmax, double diode_drop);
@@ -103,12 +105,12 @@ double input_capacitor_voltage(double vinmax);
 double diode_reverse_voltage(double vinmax, double vout);
 
 // Continuous conduction with the chosen inductor Lc, tested without the margin of the limit.
-bool chosen_inductor_continuous(double vinmin, double vout, double ilmax, double diode_drop,
-                                double chosen_inductance);
+conduction_mode chosen_inductor_conduction(double vinmin, double vout, double ilmax,
+                                           double diode_drop, double chosen_inductance);
 
 // The control loop with the chosen output capacitor and inductor.
 struct loop_model {
-  bool continuous = true;
+  conduction_mode mode = conduction_mode::continuous;
   double dc_gain = 0;          // Kl
   double duty = 0;             // D
   double load_resistance = 0;  // R
@@ -136,7 +138,8 @@ struct loss_model {
   double quiescent = 0;        // Pq
 };
 loss_model regulator_losses(double vinmin, double vout, double diode_drop, double ilmax,
-                            bool fast_diode, bool continuous, double inductance, double duty);
+                            rectifier_kind rectifier, conduction_mode mode, double inductance,
+                            double duty);
 // The whole dissipation with the junction at Tj: the saturated switch's conduction loss (its
 // resistance and drop follow the temperature) plus the switching and quiescent losses.
 double regulator_dissipation(const loss_model& losses, double junction_temperature);

@@ -27,8 +27,8 @@ double diode_drop(const requirements& r);
 // The inductor the design chooses and the switch-current check.
 struct inductor_design {
   double duty_cycle = 0;
-  double inductance = 0;    // a minimum in continuous, a maximum in discontinuous conduction
-  bool continuous = false;  // the conduction the limits assume
+  double inductance = 0;  // a minimum in continuous, a maximum in discontinuous conduction
+  conduction_mode mode = conduction_mode::discontinuous;  // the conduction the limits assume
   double peak_current = 0;
   double switch_limit = 0;
 };
@@ -56,11 +56,11 @@ struct parts {
   part regulator;
 };
 
-// The loop data the stability check computes from the chosen parts; with `model.continuous`
+// The loop data the stability check computes from the chosen parts; with `model.mode`
 // the conduction with the chosen inductor (until the loop is analysed, the one the limits
 // assume).
 struct loop_data {
-  loop_model model{false};
+  loop_model model{conduction_mode::discontinuous};
   double ccm_factor = 0;
   double dcm_factor = 0;
 };

@@ -38,13 +38,13 @@ inductor_design design_inductor(const requirements& r) {
   inductor_design d;
   d.duty_cycle = choice.duty_cycle;
   d.inductance = choice.inductance;
-  d.continuous = choice.continuous;
+  d.mode = choice.mode;
   return d;
 }
 
 std::optional<finding> check_switch_current(const requirements& r, inductor_design& d) {
   d.switch_limit = switch_current_limit;
-  d.peak_current = d.continuous
+  d.peak_current = d.mode == conduction_mode::continuous
                        ? continuous_peak_current(r.vout, r.ilmax, d.inductance, d.duty_cycle)
                        : discontinuous_peak_current(r.vout, r.ilmax, d.inductance);
   if (d.peak_current > d.switch_limit) return switch_current_exceeded(d.switch_limit);
@@ -55,7 +55,7 @@ limits compute_limits(const requirements& r, const inductor_design& d) {
   const common_requirements& c = r.common;
   limits lim;
   lim.option_gain = option_gain(output_option(r));
-  output_limits out = d.continuous
+  output_limits out = d.mode == conduction_mode::continuous
                           ? continuous_limits(c.vinmin, c.vinmax, r.vout, r.ilmax, diode_drop(r),
                                               d.inductance, d.duty_cycle, lim.option_gain)
                           : discontinuous_limits(c.vinmin, c.vinmax, r.vout, r.ilmax, diode_drop(r),
@@ -92,7 +92,7 @@ parts select_parts(const requirements& r, const inductor_design& d, const limits
                               lim.esr_min, lim.esr_max);
   p.cin = find_general_capacitor(files, notices, lim.cin);
   p.cin.add_rating("Vmax", input_capacitor_voltage(r.common.vinmax), "V");
-  p.inductor = d.continuous
+  p.inductor = d.mode == conduction_mode::continuous
                    ? find_inductor(files, notices, d.inductance, d.peak_current)
                    : find_discontinuous_inductor(files, notices, d.inductance, d.peak_current);
   if (output_option(r) == option_adj) {
@@ -123,13 +123,13 @@ loop_data analyse_loop(const requirements& r, const inductor_design& d, const li
   const double co = chosen.cout.value;
   loop_data loop;
   loop_model& m = loop.model;
-  m.continuous = chosen_inductor_continuous(r.common.vinmin, r.vout, r.ilmax, diode_drop(r), lc);
+  m.mode = chosen_inductor_conduction(r.common.vinmin, r.vout, r.ilmax, diode_drop(r), lc);
   m.load_resistance = load_resistance(r.vout, r.ilmax);
   m.duty = d.duty_cycle;
   const double duty = d.duty_cycle;
   const double rl = m.load_resistance;
   // The poles and zeros take the design's inductance limit; the damping takes the chosen part.
-  if (m.continuous) {
+  if (m.mode == conduction_mode::continuous) {
     loop.ccm_factor = ccm_factor(duty);
     m.dc_gain = continuous_loop_constant(lim.option_gain, loop.ccm_factor, duty);
     m.resonance = (1 - duty) / std::sqrt(d.inductance * co);
@@ -157,9 +157,8 @@ stability_outcome check_stability(const loop_data& loop, const parts& chosen) {
 
 junction_estimate junction_temperature(const requirements& r, const inductor_design& d,
                                        const loop_data& loop, double theta_ja) {
-  loss_model losses = regulator_losses(r.common.vinmin, r.vout, diode_drop(r), r.ilmax,
-                                       r.diode == rectifier_kind::fast, loop.model.continuous,
-                                       d.inductance, d.duty_cycle);
+  loss_model losses = regulator_losses(r.common.vinmin, r.vout, diode_drop(r), r.ilmax, r.diode,
+                                       loop.model.mode, d.inductance, d.duty_cycle);
   return settle_junction_temperature(
       r.common.tamax, theta_ja, [&](double tj) { return regulator_dissipation(losses, tj); },
       [](double change) { return change > 0.25; });

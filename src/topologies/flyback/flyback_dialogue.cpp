@@ -99,8 +99,9 @@ bool flyback_dialogue::design_magnetics() {
     double lp = ask_positive_number("Input Lp in Henrys... ", "Lp must be > 0");
     double n1 = ask_positive_number("Input N1... ", "N1 must be > 0");
     flyback::take_custom_transformer(model.req, lp, n1, t);
-    answer = show_check(t.continuous ? flyback::check_continuous(model.req, t)
-                                     : flyback::check_discontinuous(model.req, t));
+    answer = show_check(t.mode == conduction_mode::continuous
+                            ? flyback::check_continuous(model.req, t)
+                            : flyback::check_discontinuous(model.req, t));
   } else if (ask_choice("Continuous or Discontinuous?", "CD") == 'C') {
     flyback::design_continuous(model.req, t);
     answer = show_check(flyback::check_continuous(model.req, t));

@@ -20,6 +20,7 @@ constexpr std::string_view kTransformerDescription = "Primary-to-regulated outpu
 
 constexpr auto real_field = &file_rows<design>::real;
 constexpr auto flag_field = &file_rows<design>::flag;
+constexpr auto mode_field = &file_rows<design>::mode;
 
 bool adjustable(const design& d) {
   return output_option(d.req) == option_adj;
@@ -121,7 +122,8 @@ field_table<design> make_fields(int count) {
                       [](design& d) -> double& { return d.transformer.switch_limit; }),
            real_field("duty cycle", [](design& d) -> double& { return d.transformer.duty_cycle; }),
            flag_field("spare flag", [](design& d) -> bool& { return d.transformer.spare_flag; }),
-           flag_field("continuous", [](design& d) -> bool& { return d.transformer.continuous; }),
+           mode_field("continuous",
+                      [](design& d) -> conduction_mode& { return d.transformer.mode; }),
        })
     table.push_back(f);
   return table;
@@ -249,7 +251,7 @@ std::vector<value_record> limit_records(const design& d) {
   records.push_back(real_record("Cin2", l.cin2, "F", af_pos, '=',
                                 "Nominal second tantalum input filter capacitor value"));
   records.push_back(real_record("Lp", d.transformer.lp, "H", af_false,
-                                d.transformer.continuous ? '>' : '<',
+                                d.transformer.mode == conduction_mode::continuous ? '>' : '<',
                                 "Transformer primary inductance"));
   for (int i = 0; i < count; ++i)
     records.push_back(real_record(output_name("N", i), d.transformer.turns[at(i)], "", af_false,

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/converter.hpp"
 #include "model/design_common.hpp"
 #include "model/part.hpp"
 #include "topologies/flyback/flyback_equations.hpp"
@@ -50,7 +51,7 @@ struct transformer_design {
   part standard_part;  // the catalogue's record, when standard
   per_output turns{};  // N_i, secondary turns per primary turn
   double lp = 0;       // H, primary inductance
-  bool continuous = false;
+  conduction_mode mode = conduction_mode::discontinuous;
   double duty_cycle = 0;
   double peak_current = 0;  // A, primary
   double switch_limit = 0;

@@ -147,7 +147,9 @@ void take_custom_transformer(const requirements& r, double lp, double n1, transf
   update_sums(r, t);
   t.duty_cycle = continuous_duty_cycle(r.common.vinmin, out1.vout, diode_drop(r, 0), t.turns[0]);
   // Above the inductance at which the primary runs dry every cycle the current is continuous.
-  t.continuous = critical_inductance(t.duty_cycle, r.common.vinmin, t.output_power) < t.lp;
+  t.mode = critical_inductance(t.duty_cycle, r.common.vinmin, t.output_power) < t.lp
+               ? conduction_mode::continuous
+               : conduction_mode::discontinuous;
 }
 
 void design_continuous(const requirements& r, transformer_design& t) {
@@ -158,7 +160,7 @@ void design_continuous(const requirements& r, transformer_design& t) {
   wind(r, t);
   update_sums(r, t);
   t.lp = continuous_primary_inductance(r.common.vinmax, output_data(r, t.turns));
-  t.continuous = true;
+  t.mode = conduction_mode::continuous;
 }
 
 bool design_discontinuous(const requirements& r, transformer_design& t) {
@@ -170,7 +172,7 @@ bool design_discontinuous(const requirements& r, transformer_design& t) {
   t.duty_cycle = discontinuous_duty_cycle(r.common.vinmin, out1.vout, diode_drop(r, 0), t.turns[0]);
   t.lp = critical_inductance(t.duty_cycle, r.common.vinmin, t.output_power);
   bool passed = check_discontinuous(r, t).passed;
-  if (passed) t.continuous = false;
+  if (passed) t.mode = conduction_mode::discontinuous;
   return passed;
 }
 

@@ -38,7 +38,8 @@ bool design_transformer(design& d, const transformer_answer& answer, const catal
   transformer_check check;
   if (answer.choice == transformer_choice::custom) {
     take_custom_transformer(r, answer.lp, answer.n1, t);
-    check = t.continuous ? check_continuous(r, t) : check_discontinuous(r, t);
+    check =
+        t.mode == conduction_mode::continuous ? check_continuous(r, t) : check_discontinuous(r, t);
   } else if (answer.choice == transformer_choice::continuous) {
     design_continuous(r, t);
     check = check_continuous(r, t);

@@ -225,7 +225,7 @@ TEST(BoostLoop, LargerInductorLowersTheRightHalfPlaneZero) {
 TEST(BoostThermal, LossModelAndTemperatureRules) {
   // Vinmin 5, Vout 12, Ilmax 0.5, Schottky, L = 173.611 uH.
   double l = 214.5 / 1235520;
-  loss_model losses = regulator_losses(5, 12, 0.5, 0.5, false, l);
+  loss_model losses = regulator_losses(5, 12, 0.5, 0.5, rectifier_kind::schottky, l);
   // D = 7.5 / 11.4; ΔIt = 3.9 × D / (L × 52000) = 0.284211; Iin = 0.5 / (1 - D) = 1.461538
   EXPECT_REL(losses.duty, 7.5 / 11.4);
   EXPECT_REL(losses.input_current, 0.5 * 11.4 / 3.9);
@@ -235,7 +235,7 @@ TEST(BoostThermal, LossModelAndTemperatureRules) {
   //     = 0.0384874 + 0.0072041 = 0.0456916
   EXPECT_REL(losses.switching, 0.04569155466);
   // The fast diode's recovery costs more: 12 × 1.603644 × 0.00227 + 12 × 1.319433 × 0.00068
-  loss_model fast = regulator_losses(5, 12, 0.5, 0.5, true, l);
+  loss_model fast = regulator_losses(5, 12, 0.5, 0.5, rectifier_kind::fast, l);
   EXPECT_REL(fast.switching, 0.05444982996);
   EXPECT_GT(fast.switching, losses.switching);
 
@@ -251,7 +251,7 @@ TEST(BoostThermal, LossModelAndTemperatureRules) {
   EXPECT_LT(switch_offset_voltage(60.1), 0.091);
   EXPECT_EQ(drive_ratio(0.0125, -300), 0.0111);
   EXPECT_REL(quiescent_current(127), 0.0075 * 1.147);
-  loss_model idle = regulator_losses(5, 12, 0, 0.5, false, l);
+  loss_model idle = regulator_losses(5, 12, 0, 0.5, rectifier_kind::schottky, l);
   EXPECT_EQ(idle.drive_ratio_27, 0.0125);
 }
 

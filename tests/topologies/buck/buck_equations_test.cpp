@@ -22,7 +22,7 @@ TEST(BuckEquations, StandardInductorContinuousDesign) {
   double d = duty_cycle(15, 5, 0.5);
   EXPECT_NEAR(d, 5.5 / 14.4, rel);
   // L × 52000 / (5 / 1) = 2.222 > (1 - D) / 2 = 0.309
-  EXPECT_TRUE(is_continuous(l, 5, 1, d));
+  EXPECT_EQ(conduction(l, 5, 1, d), conduction_mode::continuous);
   // Peak = 0.3 / 2 + 1
   EXPECT_NEAR(continuous_peak_current(15, 5, 1, l), 1.15, rel);
 
@@ -48,7 +48,7 @@ TEST(BuckEquations, TypedRippleDiscontinuousDesign) {
   double d = discontinuous_duty_cycle(15, 5, l, 0.5);
   EXPECT_NEAR(d, (0.5 * l * 52000) / 8.9, rel);
   // L × 52000 / 25 = 0.2133 is not above (1 - 0.2996) / 2 = 0.3502
-  EXPECT_FALSE(is_continuous(l, 5, 0.2, d));
+  EXPECT_EQ(conduction(l, 5, 0.2, d), conduction_mode::discontinuous);
   // Peak = sqrt(2 × 5 × 10 × 0.2 / (52000 × L × 15)) = sqrt(20 / 80)
   EXPECT_NEAR(discontinuous_peak_current(15, 5, 0.2, l), 0.5, rel);
   // Dd = sqrt(2 × L × 52000 / (2 × 3 × 25)) = sqrt(0.071111) = 0.266667

@@ -62,7 +62,8 @@ TEST(BuckLoop, ContinuousDesign) {
   buck_dialogue d;
   continuous_design(d);
   d.check_stability();
-  EXPECT_TRUE(d.model.loop.model.continuous);  // 220u × 52000 / 5 = 2.29 > (1 - 0.382) / 2
+  EXPECT_EQ(d.model.loop.model.mode,
+            conduction_mode::continuous);  // 220u × 52000 / 5 = 2.29 > (1 - 0.382) / 2
   // F = exp((0.55 - 0.381944) × -2.302) = 0.6791835; Kl = 51 × 15 × 1.235 × F / (0.8 × 5)
   EXPECT_NEAR(d.model.loop.ccm_factor, 0.6791835, 1e-7);
   EXPECT_NEAR(d.model.loop.model.dc_gain, 160.418906, 1e-5);
@@ -86,7 +87,8 @@ TEST(BuckLoop, DiscontinuousDesign) {
   buck_dialogue d;
   discontinuous_design(d);
   d.check_stability();
-  EXPECT_FALSE(d.model.loop.model.continuous);  // 100u × 52000 / 25 = 0.208 < 0.309
+  EXPECT_EQ(d.model.loop.model.mode,
+            conduction_mode::discontinuous);  // 100u × 52000 / 25 = 0.208 < 0.309
   // Dd = 0.266667, F2 = 0.891277, Kl = 210.51406 (with the 102.564 uH limit)
   EXPECT_NEAR(d.model.loop.dcm_duty_cycle, 0.2666667, 1e-7);
   EXPECT_NEAR(d.model.loop.dcm_factor, 0.8912770, 1e-7);
@@ -117,7 +119,7 @@ TEST(BuckLoop, ALargerInductorTurnsADiscontinuousDesignContinuous) {
   discontinuous_design(d);
   d.model.chosen.inductor.value = 330e-6;  // 330u × 52000 / 25 = 0.686 > 0.309
   d.check_stability();
-  EXPECT_TRUE(d.model.loop.model.continuous);
+  EXPECT_EQ(d.model.loop.model.mode, conduction_mode::continuous);
 }
 
 TEST(BuckLoop, OutputCapacitorEditedToZeroGivesNoResults) {
@@ -135,7 +137,7 @@ TEST(BuckLoop, OutputCapacitorEditedToZeroGivesNoResults) {
 
 struct thermal_case {
   const char* keys;
-  bool continuous;
+  conduction_mode mode;
   double junction;
   const char* part;
 };
@@ -146,19 +148,19 @@ TEST(BuckThermal, JunctionTemperatureAndRegulatorPart) {
   // θJA 60 (T, no heat sink) and at 46.30 C with θJA 35 (K). Discontinuous: no switching loss,
   // 34.09 C at θJA 60.
   const thermal_case cases[] = {
-      {"t n", true, 63.834787, "QX4401T-5.0"},
-      {"k n", true, 46.304864, "QX3401K-5.0"},
-      {"t n", false, 34.088074, "QX4401T-5.0"},
+      {"t n", conduction_mode::continuous, 63.834787, "QX4401T-5.0"},
+      {"k n", conduction_mode::continuous, 46.304864, "QX3401K-5.0"},
+      {"t n", conduction_mode::discontinuous, 34.088074, "QX4401T-5.0"},
   };
   for (const auto& t : cases) {
     ScriptedConsole c(t.keys);
     buck_dialogue d;
-    if (t.continuous) {
+    if (t.mode == conduction_mode::continuous) {
       continuous_design(d);
     } else {
       discontinuous_design(d);
     }
-    d.model.loop.model.continuous = t.continuous;
+    d.model.loop.model.mode = t.mode;
     d.check_thermal();
     EXPECT_NEAR(d.model.results.thermal.junction_temp, t.junction, 1e-5) << t.keys;
     EXPECT_NEAR(d.circuit_results->get_real("Junction Temp"), t.junction, 1e-5);

@@ -87,7 +87,7 @@ TEST(BuckRules, ContinuousDesignEndToEnd) {
   inductor_design d = design_inductor(r, {inductor_choice::standard, 0});
   EXPECT_NEAR(d.inductance, 50.0 / 234000, 1e-15);
   EXPECT_NEAR(d.duty_cycle, 5.5 / 14.4, 1e-15);
-  EXPECT_TRUE(d.continuous);
+  EXPECT_EQ(d.mode, conduction_mode::continuous);
   EXPECT_FALSE(d.custom_inductor);
   EXPECT_FALSE(check_switch_current(r, d));
   EXPECT_NEAR(d.peak_current, 1.15, 1e-12);
@@ -124,7 +124,7 @@ TEST(BuckRules, ContinuousDesignEndToEnd) {
   // The loop with 470 uF, 0.1 Ohm and 330 uH: Kl = 51 × 15 × 1.235 × F / (0.8 × 5) = 160.4189;
   // the crossover where |G| = 1 lies at 47643.05 rad/s = 7582.63 Hz, the margin 39.997 degrees.
   loop_data loop = analyse_loop(r, d, l, p);
-  EXPECT_TRUE(loop.model.continuous);
+  EXPECT_EQ(loop.model.mode, conduction_mode::continuous);
   EXPECT_NEAR(loop.model.dc_gain, 160.418906, 1e-5);
   stability_outcome s = check_stability(loop, p);
   ASSERT_TRUE(s.found);
@@ -148,7 +148,7 @@ TEST(BuckRules, ContinuousOutputCapacitorAboveItsFloor) {
   inductor_design d = design_inductor(r, {inductor_choice::inductance, 47e-6});
   EXPECT_TRUE(d.custom_inductor);
   EXPECT_NEAR(d.ripple_current, 0.511456628, 1e-9);
-  EXPECT_TRUE(d.continuous);
+  EXPECT_EQ(d.mode, conduction_mode::continuous);
   EXPECT_FALSE(check_switch_current(r, d));
   EXPECT_NEAR(d.peak_current, 0.655728314, 1e-9);
   limits l = compute_limits(r, d);
@@ -171,7 +171,7 @@ TEST(BuckRules, TypedRippleAboveTwiceTheLoadIsDiscontinuous) {
   inductor_design d = design_inductor(dcm, {inductor_choice::ripple_current, 0.5});
   EXPECT_NEAR(d.inductance, 20.0 / 195000, 1e-15);
   EXPECT_NEAR(d.duty_cycle, 0.5 * (20.0 / 195000) * 52000 / 8.9, 1e-12);
-  EXPECT_FALSE(d.continuous);
+  EXPECT_EQ(d.mode, conduction_mode::discontinuous);
   // The switch check: the peak √(2 × 5 × 10 × 0.2 / (52000 × L × 15)) = 0.5 A, the duty cycle
   // back to the continuous formula.
   EXPECT_FALSE(check_switch_current(dcm, d));
@@ -194,7 +194,7 @@ TEST(BuckRules, TypedRippleAboveTwiceTheLoadIsDiscontinuous) {
   // There the two inductance formulas agree; the duty cycle tells them apart: the continuous
   // (5 + 0.5) / (15 − 1.1 + 0.5), not the discontinuous 0.5 × L × 52000 / 8.9 = 0.3745.
   EXPECT_NEAR(e.duty_cycle, 5.5 / 14.4, 1e-15);
-  EXPECT_TRUE(e.continuous);
+  EXPECT_EQ(e.mode, conduction_mode::continuous);
   EXPECT_EQ(compute_limits(edge, e).cout_min, 0.00033);
 }
 
@@ -202,9 +202,9 @@ TEST(BuckRules, TypedRippleAboveTwiceTheLoadIsDiscontinuous) {
 // (1 − D) / 2 is discontinuous.
 TEST(BuckRules, ContinuousConductionBoundaryIsExclusive) {
   // L = 1/52000 H, Vout / Ilmax = 4 Ohm: the left side is 0.25 = (1 − 0.5) / 2.
-  EXPECT_FALSE(is_continuous(1.0 / 52000, 2, 0.5, 0.5));
-  EXPECT_FALSE(is_continuous(1.0 / 52000, 2, 0.5, 0.4999));
-  EXPECT_TRUE(is_continuous(1.0 / 52000, 2, 0.5, 0.5001));
+  EXPECT_EQ(conduction(1.0 / 52000, 2, 0.5, 0.5), conduction_mode::discontinuous);
+  EXPECT_EQ(conduction(1.0 / 52000, 2, 0.5, 0.4999), conduction_mode::discontinuous);
+  EXPECT_EQ(conduction(1.0 / 52000, 2, 0.5, 0.5001), conduction_mode::continuous);
 }
 
 // A fast diode: the drop of 0.8 V in the duty cycles and the rectifier's recovery in the switch

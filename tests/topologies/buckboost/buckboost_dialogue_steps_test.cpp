@@ -116,7 +116,7 @@ TEST(BuckBoostSwitch, ExactlyTheLimitPasses) {
     d.model.req.vout = -5;
     d.model.req.ilmax = 0.8788;
     d.model.inductor.inductance = 1e-4;
-    d.model.inductor.continuous = false;
+    d.model.inductor.mode = conduction_mode::discontinuous;
     EXPECT_TRUE(d.check_switch_current());
     EXPECT_EQ(d.model.inductor.peak_current, 1.3);
     EXPECT_EQ(d.model.inductor.switch_limit, 1.3);
@@ -127,7 +127,7 @@ TEST(BuckBoostSwitch, ExactlyTheLimitPasses) {
     d.model.req.vout = -5;
     d.model.req.ilmax = 0.8788000000000004;
     d.model.inductor.inductance = 1e-4;
-    d.model.inductor.continuous = false;
+    d.model.inductor.mode = conduction_mode::discontinuous;
     EXPECT_FALSE(d.check_switch_current());
     EXPECT_GT(d.model.inductor.peak_current, 1.3);
     EXPECT_EQ(c.row(1), "Maximum switch current of 1.3A exceeded...  Press any key to continue");
@@ -179,7 +179,7 @@ TEST(BuckBoostDesign, LimitColumnOrderMarksAndChecks) {
     d.model.req.ilmax = 0.4;
     d.model.req.diode = rectifier_kind::fast;
     run_steps(d);
-    EXPECT_TRUE(d.model.inductor.continuous);
+    EXPECT_EQ(d.model.inductor.mode, conduction_mode::continuous);
     expect_rows(limit_rows(d), {{"L", '>', af_pos},
                                 {"ESRmax", '<', af_pos},
                                 {"ESRmin", '>', af_false},
@@ -214,7 +214,7 @@ TEST(BuckBoostDesign, LimitColumnOrderMarksAndChecks) {
     d.model.req.ilmax = 0.1;
     d.model.req.diode = rectifier_kind::schottky;
     run_steps(d);
-    EXPECT_FALSE(d.model.inductor.continuous);
+    EXPECT_EQ(d.model.inductor.mode, conduction_mode::discontinuous);
     expect_rows(limit_rows(d), {{"L", '<', af_pos},
                                 {"ESRmax", '<', af_pos},
                                 {"ESRmin", '>', af_false},
@@ -361,7 +361,7 @@ TEST(BuckBoostFile, FieldsRoundTripIncludingReservedValues) {
   EXPECT_EQ(back.model.lim.option_gain, 51);
   EXPECT_EQ(back.model.inductor.switch_limit, 1.3);
   EXPECT_TRUE(same(back.model.inductor.duty_cycle, d.model.inductor.duty_cycle));
-  EXPECT_TRUE(back.model.loop.model.continuous);
+  EXPECT_EQ(back.model.loop.model.mode, conduction_mode::continuous);
   EXPECT_EQ(buckboost::diode_drop(back.model.req), 0.8);
   EXPECT_EQ(back.model.reserved[0], 1.5);
   EXPECT_EQ(back.model.reserved[1], -2.25);
@@ -412,7 +412,7 @@ TEST(BuckBoostLoop, ContinuousDesign) {
   continuous_design(d);
   d.check_stability();
   // D' = 5.5 / 16.4; with Lc 100 uH the valley is 0.2336 <= 0.5: continuous.
-  EXPECT_TRUE(d.model.loop.model.continuous);
+  EXPECT_EQ(d.model.loop.model.mode, conduction_mode::continuous);
   EXPECT_EQ(d.model.loop.model.load_resistance, 10);
   // F = exp((D - 0.55) × 2.3026) = 0.6100486; Kl = 1.235 × 51 × F / (0.8 × D × (1 - D))
   //   = 38.42336 / 0.1783165 = 215.48156
@@ -443,7 +443,7 @@ TEST(BuckBoostLoop, DiscontinuousDesign) {
   buckboost_dialogue d;
   discontinuous_design(d);
   d.check_stability();
-  EXPECT_FALSE(d.model.loop.model.continuous);  // 68 uH: valley 0.3435 > 0.1
+  EXPECT_EQ(d.model.loop.model.mode, conduction_mode::discontinuous);  // 68 uH: valley 0.3435 > 0.1
   EXPECT_EQ(d.model.loop.model.load_resistance, 50);
   // F2 = exp((D - 0.28) × 2.3026 × 3.75) = 0.5926723;
   // Kl = 1.235 × 51 × sqrt(50) × 18.9 × F2 / (sqrt(2 × 100u × 52000) × 0.8 × 5.5) = 351.58410
@@ -486,10 +486,10 @@ TEST(BuckBoostLoop, ChosenInductorAtTheEdgeCountsAsContinuous) {
   double duty = buckboost::duty_cycle(12, -5, 0.5);
   d.model.req.ilmax = ((1 - duty) * buckboost::inductor_ripple(12, duty, 1e-4)) / 2;
   d.check_stability();
-  EXPECT_TRUE(d.model.loop.model.continuous);
+  EXPECT_EQ(d.model.loop.model.mode, conduction_mode::continuous);
   d.model.req.ilmax = std::nextafter(d.model.req.ilmax, 0.0);
   d.check_stability();
-  EXPECT_FALSE(d.model.loop.model.continuous);
+  EXPECT_EQ(d.model.loop.model.mode, conduction_mode::discontinuous);
 }
 
 TEST(BuckBoostLoop, ALargerInductorTurnsADiscontinuousDesignContinuous) {
@@ -499,7 +499,7 @@ TEST(BuckBoostLoop, ALargerInductorTurnsADiscontinuousDesignContinuous) {
   // 470 uH: ΔI = 10.9 × D' / (470u × 52000) = 0.14957, valley 0.0497 <= 0.1.
   d.model.chosen.inductor.value = 470e-6;
   d.check_stability();
-  EXPECT_TRUE(d.model.loop.model.continuous);
+  EXPECT_EQ(d.model.loop.model.mode, conduction_mode::continuous);
   EXPECT_EQ(d.model.loop.model.amp_pole, 94247.7796077);
 }
 
@@ -529,7 +529,7 @@ TEST(BuckBoostLoop, ComponentsEditedToZeroGiveAMessageAndNoResults) {
 
 struct thermal_case {
   const char* keys;
-  bool continuous;
+  conduction_mode mode;
   bool fast;
   double junction;
   const char* part;
@@ -545,19 +545,19 @@ TEST(BuckBoostThermal, JunctionTemperatureAndRegulatorPart) {
   // Discontinuous (D 0.2194176): Ipk = 10.9 × D / (52000 × 100u) = 0.459933, Iavg 0.229967, no
   // switching loss, Pq = 145.111 mW: 36.197 C with θJA 60.
   const thermal_case cases[] = {
-      {"t n", true, false, 52.17302663, "QX4401T-5.0"},
-      {"k n", true, true, 40.75532861, "QX3401K-5.0"},
-      {"t n", false, false, 36.19700265, "QX4401T-5.0"},
+      {"t n", conduction_mode::continuous, false, 52.17302663, "QX4401T-5.0"},
+      {"k n", conduction_mode::continuous, true, 40.75532861, "QX3401K-5.0"},
+      {"t n", conduction_mode::discontinuous, false, 36.19700265, "QX4401T-5.0"},
   };
   for (const auto& t : cases) {
     ScriptedConsole c(t.keys);
     buckboost_dialogue d;
-    if (t.continuous) {
+    if (t.mode == conduction_mode::continuous) {
       continuous_design(d);
     } else {
       discontinuous_design(d);
     }
-    d.model.loop.model.continuous = t.continuous;
+    d.model.loop.model.mode = t.mode;
     d.model.req.diode = t.fast ? rectifier_kind::fast : rectifier_kind::schottky;
     d.check_thermal();
     EXPECT_NEAR(d.model.results.thermal.junction_temp, t.junction, 1e-6) << t.keys;
@@ -573,8 +573,8 @@ TEST(BuckBoostThermal, JunctionTemperatureAndRegulatorPart) {
 
 TEST(BuckBoostThermal, LossModel) {
   // Continuous, Schottky, as above: 17 × 0.002 × 1.103783 + 17 × 0.0008 × 0.400804.
-  buckboost::loss_model losses =
-      buckboost::regulator_losses(12, -5, 0.5, 0.5, false, true, 1e-4, 5.5 / 16.4);
+  buckboost::loss_model losses = buckboost::regulator_losses(
+      12, -5, 0.5, 0.5, rectifier_kind::schottky, conduction_mode::continuous, 1e-4, 5.5 / 16.4);
   EXPECT_NEAR(losses.average_current, 0.752293578, 1e-9);
   EXPECT_NEAR(losses.switching, 0.04297955424, 1e-11);
   EXPECT_NEAR(losses.quiescent, 0.1589085366, 1e-10);

@@ -27,7 +27,7 @@ TEST(BuckBoostInductor, TwelveVoltsToMinusFiveTakesTheDefaultInductor) {
   EXPECT_NEAR(inductor_ripple(12, d, 0.0001), 0.702978424, 1e-9);
   EXPECT_NEAR(continuous_minimum_inductance(d, 10), 69.8787834e-6, 69.8787834e-6 * rel);
   inductor_choice choice = choose_inductor(12, -5, 0.5, 0.5);
-  EXPECT_TRUE(choice.continuous);
+  EXPECT_EQ(choice.mode, conduction_mode::continuous);
   EXPECT_EQ(choice.inductance, 0.0001);
   EXPECT_EQ(choice.duty_cycle, d);
   EXPECT_EQ(choice.load_resistance, 10);
@@ -43,9 +43,9 @@ TEST(BuckBoostInductor, ContinuousMinimumRaisesTheDefault) {
   double minimum = (1 - d) * (1 - d) * (5 / 0.3) / (188495.559215 * d);
   EXPECT_NEAR(minimum, 108.457e-6, 0.001e-6);
   inductor_choice choice = choose_inductor(12, -5, 0.3, 0.8);
-  EXPECT_TRUE(choice.continuous);
+  EXPECT_EQ(choice.mode, conduction_mode::continuous);
   EXPECT_NEAR(choice.inductance, minimum, minimum * 1e-12);
-  EXPECT_FALSE(choose_inductor(12, -5, 0.2, 0.8).continuous);
+  EXPECT_EQ(choose_inductor(12, -5, 0.2, 0.8).mode, conduction_mode::discontinuous);
 }
 
 TEST(BuckBoostInductor, DutyCycleExactlySevenTenthsKeepsTheDefault) {
@@ -54,28 +54,31 @@ TEST(BuckBoostInductor, DutyCycleExactlySevenTenthsKeepsTheDefault) {
   ASSERT_EQ(d, 0.7);
   inductor_choice choice = choose_inductor(4.1, -6.5, 0.1, 0.5);
   EXPECT_EQ(choice.inductance, 0.0001);
-  EXPECT_TRUE(choice.continuous);  // valley 0.3 × 0.403846 / 2 = 0.0606 <= 0.101
+  EXPECT_EQ(choice.mode,
+            conduction_mode::continuous);  // valley 0.3 × 0.403846 / 2 = 0.0606 <= 0.101
   // Just above 0.7 the inductance is computed: Vout -6.6 gives D = 7.1 / 10.1 = 0.702970 and
   // L = (3 / 10.1)² × 66 / 104000 = 55.99 uH; its valley 0.1076 > 0.101 is discontinuous, so L
   // is a ceiling and D becomes sqrt(2 × L × 0.1 × 7.1 × 52000) / 3 = 0.677766.
   inductor_choice above = choose_inductor(4.1, -6.6, 0.1, 0.5);
   EXPECT_NEAR(above.inductance, 55.9899859e-6, 55.9899859e-6 * rel);
-  EXPECT_FALSE(above.continuous);
+  EXPECT_EQ(above.mode, conduction_mode::discontinuous);
   EXPECT_NEAR(above.duty_cycle, 0.6777659838, 1e-9);
 }
 
 TEST(BuckBoostInductor, ValleyExactlyAtTheMarginCountsAsContinuous) {
   // (1 - 0.5) × 4.04 / 2 is 1.01 × 1 to the last bit: equality is continuous.
-  EXPECT_TRUE(conducts_continuously(0.5, 4.04, 1, mode_margin));
-  EXPECT_FALSE(conducts_continuously(0.5, std::nextafter(4.04, 5.0), 1, mode_margin));
+  EXPECT_EQ(conduction(0.5, 4.04, 1, mode_margin), conduction_mode::continuous);
+  EXPECT_EQ(conduction(0.5, std::nextafter(4.04, 5.0), 1, mode_margin),
+            conduction_mode::discontinuous);
   // The same boundary through the whole inductor step: Vinmin 12, Vout -5, Schottky, 100 uH give
   // a valley of 0.2336117324; 1.01 × 0.23129874492162525 equals it exactly in binary.
   const double ilmax = 0.23129874492162525;
   ASSERT_EQ(
       1.01 * ilmax,
       ((1 - duty_cycle(12, -5, 0.5)) * inductor_ripple(12, duty_cycle(12, -5, 0.5), 1e-4)) / 2);
-  EXPECT_TRUE(choose_inductor(12, -5, ilmax, 0.5).continuous);
-  EXPECT_FALSE(choose_inductor(12, -5, std::nextafter(ilmax, 0.0), 0.5).continuous);
+  EXPECT_EQ(choose_inductor(12, -5, ilmax, 0.5).mode, conduction_mode::continuous);
+  EXPECT_EQ(choose_inductor(12, -5, std::nextafter(ilmax, 0.0), 0.5).mode,
+            conduction_mode::discontinuous);
 }
 
 TEST(BuckBoostInductor, ChosenInductorIsJudgedWithoutTheMargin) {
@@ -84,10 +87,13 @@ TEST(BuckBoostInductor, ChosenInductorIsJudgedWithoutTheMargin) {
   // still call continuous) is not either.
   double d = duty_cycle(12, -5, 0.5);
   double valley = ((1 - d) * inductor_ripple(12, d, 1e-4)) / 2;
-  EXPECT_TRUE(chosen_inductor_continuous(12, -5, valley, 0.5, 1e-4));
-  EXPECT_FALSE(chosen_inductor_continuous(12, -5, std::nextafter(valley, 0.0), 0.5, 1e-4));
-  EXPECT_FALSE(chosen_inductor_continuous(12, -5, valley / 1.005, 0.5, 1e-4));
-  EXPECT_TRUE(conducts_continuously(d, inductor_ripple(12, d, 1e-4), valley / 1.005, 1.01));
+  EXPECT_EQ(chosen_inductor_conduction(12, -5, valley, 0.5, 1e-4), conduction_mode::continuous);
+  EXPECT_EQ(chosen_inductor_conduction(12, -5, std::nextafter(valley, 0.0), 0.5, 1e-4),
+            conduction_mode::discontinuous);
+  EXPECT_EQ(chosen_inductor_conduction(12, -5, valley / 1.005, 0.5, 1e-4),
+            conduction_mode::discontinuous);
+  EXPECT_EQ(conduction(d, inductor_ripple(12, d, 1e-4), valley / 1.005, 1.01),
+            conduction_mode::continuous);
 }
 
 TEST(BuckBoostSwitch, PeakCurrents) {
@@ -131,7 +137,7 @@ TEST(BuckBoostLimits, DiscontinuousDesign) {
   double d = discontinuous_duty_cycle(12, -5, 0.1, 0.5, 1e-4);
   EXPECT_NEAR(d, 0.2194176283, 1e-9);
   inductor_choice choice = choose_inductor(12, -5, 0.1, 0.5);
-  EXPECT_FALSE(choice.continuous);
+  EXPECT_EQ(choice.mode, conduction_mode::discontinuous);
   EXPECT_EQ(choice.inductance, 0.0001);
   EXPECT_EQ(choice.duty_cycle, d);
   // F2 = exp((D - 0.28) × 2.3026 × 3.75) = exp(-0.5231136) = 0.5926723

@@ -74,7 +74,7 @@ TEST(BuckBoostRules, ContinuousDesignEndToEnd) {
   inductor_design d = design_inductor(r);
   EXPECT_NEAR(d.duty_cycle, 9.8 / 20.7, 1e-15);
   EXPECT_EQ(d.inductance, 0.0001);
-  EXPECT_TRUE(d.continuous);
+  EXPECT_EQ(d.mode, conduction_mode::continuous);
   EXPECT_FALSE(check_switch_current(r, d));
   EXPECT_NEAR(d.peak_current, 1.215318646, 1e-9);
   limits l = compute_limits(r, d);
@@ -107,7 +107,7 @@ TEST(BuckBoostRules, ContinuousDesignEndToEnd) {
   // The loop: Kl = 1.235 × 51 × F / (0.8 × D × (1 − D)) = 264.768; crossover 5133.39 Hz, margin
   // 30.08 degrees.
   loop_data loop = analyse_loop(r, d, l, p);
-  EXPECT_TRUE(loop.model.continuous);
+  EXPECT_EQ(loop.model.mode, conduction_mode::continuous);
   EXPECT_NEAR(loop.model.dc_gain, 264.7675276, 1e-6);
   stability_outcome s = check_stability(loop, p);
   ASSERT_TRUE(s.found);
@@ -164,7 +164,7 @@ TEST(BuckBoostRules, DiscontinuousDesignEndToEnd) {
   requirements r = inverting(5, 10, -12, 0.15);
   inductor_design d = design_inductor(r);
   EXPECT_NEAR(d.inductance, 43.50089233e-6, 1e-13);
-  EXPECT_FALSE(d.continuous);
+  EXPECT_EQ(d.mode, conduction_mode::discontinuous);
   EXPECT_NEAR(d.duty_cycle, 0.7467956533, 1e-9);
   EXPECT_FALSE(check_switch_current(r, d));
   EXPECT_NEAR(d.peak_current, 1.261538462, 1e-9);
@@ -185,7 +185,7 @@ TEST(BuckBoostRules, DiscontinuousDesignEndToEnd) {
   // The discontinuous loop: Kl = 1.235 × 74 × √80 × 8.9 / (√(2L × 52000) × 0.8 × 12.5) =
   // 342.033; crossover 1049.17 Hz, margin 114.84 degrees.
   loop_data loop = analyse_loop(r, d, l, p);
-  EXPECT_FALSE(loop.model.continuous);
+  EXPECT_EQ(loop.model.mode, conduction_mode::discontinuous);
   EXPECT_NEAR(loop.model.dc_gain, 342.0329333, 1e-6);
   stability_outcome s = check_stability(loop, p);
   ASSERT_TRUE(s.found);

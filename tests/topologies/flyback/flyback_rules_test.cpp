@@ -101,7 +101,7 @@ TEST(FlybackRules, ContinuousTransformerEndToEnd) {
   design_continuous(r, t);
   EXPECT_DOUBLE_EQ(t.turns[0], 0.6);
   EXPECT_NEAR(t.lp, 1.545110650e-3, 1e-12);
-  EXPECT_TRUE(t.continuous);
+  EXPECT_EQ(t.mode, conduction_mode::continuous);
   transformer_check check = check_continuous(r, t);
   EXPECT_TRUE(check.passed);
   EXPECT_TRUE(check.messages.empty());
@@ -188,7 +188,7 @@ TEST(FlybackRules, StandardTransformerOfASymmetricSupply) {
   EXPECT_NEAR(t.duty_cycle, 0.6294058409, 1e-9);
   EXPECT_NEAR(t.peak_current, 2.246061000, 1e-9);
   // The standard transformer leaves the conduction as an earlier pass left it.
-  EXPECT_FALSE(t.continuous);
+  EXPECT_EQ(t.mode, conduction_mode::discontinuous);
   limits l;
   compute_limits(r, t, l);
   EXPECT_NEAR(l.secondary_peak_current[1], 1.230769231, 1e-9);
@@ -223,9 +223,9 @@ TEST(FlybackRules, DiscontinuousTransformerAndItsSwitchLimit) {
   requirements r = outputs_of(10, 15, {out(12, 0.2, 0.1, 0.12)});
   transformer_design t;
   start_transformer_step(r, t);
-  t.continuous = true;
+  t.mode = conduction_mode::continuous;
   EXPECT_TRUE(design_discontinuous(r, t));
-  EXPECT_FALSE(t.continuous);
+  EXPECT_EQ(t.mode, conduction_mode::discontinuous);
   EXPECT_EQ(t.turns[0], 1.0);
   EXPECT_NEAR(t.duty_cycle, 11.875 / 21.875, 1e-15);
   EXPECT_NEAR(t.lp, 138.9017145e-6, 1e-13);
@@ -358,10 +358,10 @@ TEST(FlybackRules, CustomTransformerDecidesItsConduction) {
   transformer_design t;
   start_transformer_step(r, t);
   take_custom_transformer(r, 300e-6, 1.5, t);
-  EXPECT_TRUE(t.continuous);
+  EXPECT_EQ(t.mode, conduction_mode::continuous);
   EXPECT_NEAR(t.duty_cycle, 12.5 / 26.3, 1e-15);
   take_custom_transformer(r, 100e-6, 1.5, t);
-  EXPECT_FALSE(t.continuous);
+  EXPECT_EQ(t.mode, conduction_mode::discontinuous);
 }
 
 }  // namespace
