@@ -5,6 +5,7 @@
 
 #include "console/console.hpp"
 #include "platform/safe_file.hpp"
+#include "platform/program_exit.hpp"
 
 namespace qx {
 namespace {
@@ -58,7 +59,13 @@ std::unique_ptr<design> load_design_file(const std::string& path, const design_f
     recalled->load_design(in);
     return recalled;
   } catch (const design_file_error& error) {
-    show_design_file_error(error);
+    try {
+      show_design_file_error(error);
+    } catch (const program_exit& leaving) {
+      // An exit confirmed at the message ends the run as the file does: refused, with the line
+      // at fault said. A signal or a key script that ran out ends it as they always do.
+      if (leaving.code() != exit_normal || leaving.signal_number() != 0) throw;
+    }
     throw;
   }
 }

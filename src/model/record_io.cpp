@@ -1,12 +1,36 @@
 #include "model/record_io.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "model/notation.hpp"
+#include "model/text_encoding.hpp"
 
 namespace qx {
+namespace {
+
+// The largest double, 1.7976931348623157E+308, is written with eleven digits as
+// 1.7976931349E+308, just beyond what a double holds: read back, it is the largest double again,
+// and so is any text up to it. In the form 0.d1 d2 ... x 10^309: the exponent and the digits.
+constexpr long kLargestRecordExponent = 309;
+constexpr std::string_view kLargestRecordDigits = "17976931349";
+
+// The significant digits (no trailing zeros) of a number 0.d1 d2 ... x 10^309 that is at most
+// the largest double's written form.
+bool within_largest_record(std::string_view significant) {
+  const std::size_t length = std::max(significant.size(), kLargestRecordDigits.size());
+  for (std::size_t i = 0; i < length; ++i) {
+    const char digit = i < significant.size() ? significant[i] : '0';
+    const char limit = i < kLargestRecordDigits.size() ? kLargestRecordDigits[i] : '0';
+    if (digit != limit) return digit < limit;
+  }
+  return true;
+}
+
+}  // namespace
 
 design_file_error::design_file_error(std::string file, int line, std::string what_is_wrong)
     : std::runtime_error(what_is_wrong),
@@ -17,7 +41,7 @@ design_file_error::design_file_error(std::string file, int line, std::string wha
 design_file_error design_file_error::invalid_number(std::string file, int line,
                                                     std::string_view text) {
   std::string what = "invalid numeric format: \"";
-  what += text;
+  what += echoed_text(text);
   what += '"';
   return design_file_error(std::move(file), line, std::move(what));
 }
@@ -96,7 +120,7 @@ bool is_blank(char c) {
 
 }  // namespace
 
-double record_reader::real() {
+std::string_view record_reader::next_number_token(const std::string*& whole_line, bool& alone) {
   for (;;) {
     require_line();
     last_line_ = line_number();
@@ -111,42 +135,58 @@ double record_reader::real() {
     std::size_t end = start;
     while (end < line.size() && !is_blank(line[end]))
       ++end;
-    double value = 0;
-    if (!parse_file_real(std::string_view(line).substr(start, end - start), value))
-      throw design_file_error::invalid_number(file_name_, line_number(), line);
-    ++line_index_;
-    return value;
+    std::size_t rest = end;
+    while (rest < line.size() && is_blank(line[rest]))
+      ++rest;
+    alone = rest == line.size();
+    whole_line = &line;
+    return std::string_view(line).substr(start, end - start);
   }
+}
+
+// A number line holds its number and nothing else: a second token, or a number with a blank or
+// a tab in the middle of it, refuses the line. Read as its first part, " 4.7000 00000E-05" would
+// silently be 4.7.
+void record_reader::refuse_more_than_a_number(const std::string& line) const {
+  throw design_file_error(
+      file_name_, line_number(),
+      "a number line holds one number and nothing else: \"" + echoed_text(line) + "\"");
+}
+
+double record_reader::real() {
+  const std::string* line = nullptr;
+  bool alone = false;
+  const std::string_view token = next_number_token(line, alone);
+  double value = 0;
+  if (!parse_file_real(token, value))
+    throw design_file_error::invalid_number(file_name_, line_number(), *line);
+  if (!alone) refuse_more_than_a_number(*line);
+  ++line_index_;
+  return value;
 }
 
 long record_reader::integer() {
-  for (;;) {
-    require_line();
-    last_line_ = line_number();
-    const std::string& line = lines_[line_index_];
-    std::size_t start = 0;
-    while (start < line.size() && is_blank(line[start]))
-      ++start;
-    if (start == line.size()) {
-      ++line_index_;
-      continue;
-    }
-    std::size_t end = start;
-    while (end < line.size() && !is_blank(line[end]))
-      ++end;
-    long value = 0;
-    const char* first = line.data() + start;
-    if (*first == '+') ++first;
-    auto [ptr, ec] = std::from_chars(first, line.data() + end, value);
-    if (ec != std::errc() || ptr != line.data() + end)
-      throw design_file_error::invalid_number(file_name_, line_number(), line);
-    ++line_index_;
-    return value;
-  }
+  const std::string* line = nullptr;
+  bool alone = false;
+  const std::string_view token = next_number_token(line, alone);
+  long value = 0;
+  const char* first = token.data();
+  const char* last = token.data() + token.size();
+  if (first != last && *first == '+') ++first;
+  auto [ptr, ec] = std::from_chars(first, last, value);
+  if (ec != std::errc() || ptr != last)
+    throw design_file_error::invalid_number(file_name_, line_number(), *line);
+  if (!alone) refuse_more_than_a_number(*line);
+  ++line_index_;
+  return value;
 }
 
 bool record_reader::boolean() {
-  return text_line(80) == "TRUE";
+  const std::string line = text_line(80);
+  if (line == "TRUE") return true;
+  if (line == "FALSE") return false;
+  // Anything else read as FALSE would turn a damaged flag into a silent change of the design.
+  fail_at_last("a flag line is TRUE or FALSE, not \"" + echoed_text(line) + "\"");
 }
 
 char record_reader::character() {
@@ -200,24 +240,43 @@ bool parse_file_real(std::string_view text, double& value) {
   auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), magnitude);
   if (end != plain.data() + plain.size()) return false;
   if (ec == std::errc::result_out_of_range) {
-    // Too small to hold is zero; too large is not a number this system can use. Which of the
-    // two it is follows from the decimal exponent of the first significant digit.
-    long exponent = 0;
-    std::size_t e = plain.find_first_of("eE");
-    if (e != std::string::npos) exponent = std::atol(plain.c_str() + e + 1);
-    std::string_view mantissa = std::string_view(plain).substr(0, std::min(e, plain.size()));
-    std::size_t point = mantissa.find('.');
-    std::string_view whole = mantissa.substr(0, point);
-    std::size_t first_significant = whole.find_first_not_of('0');
-    if (first_significant != std::string_view::npos) {
-      exponent += static_cast<long>(whole.size() - first_significant);
-    } else if (point != std::string_view::npos) {
-      std::string_view fraction = mantissa.substr(point + 1);
-      std::size_t nonzero = fraction.find_first_not_of('0');
-      exponent -= static_cast<long>(nonzero == std::string_view::npos ? 0 : nonzero);
+    // Too small to hold is zero; too large is not a number this system can use, but for the
+    // largest double as the file's 11 digits round it. Which it is follows from the digits and
+    // the decimal exponent of the first significant digit.
+    const std::size_t e = plain.find_first_of("eE");
+    const std::string_view mantissa = std::string_view(plain).substr(0, std::min(e, plain.size()));
+    const std::size_t point = mantissa.find('.');
+    const std::string_view whole = mantissa.substr(0, point);
+    std::string digits(whole);
+    if (point != std::string_view::npos) digits += mantissa.substr(point + 1);
+    const std::size_t first_significant = digits.find_first_not_of('0');
+    if (first_significant == std::string::npos) {
+      magnitude = 0;  // a zero whose exponent is out of range is still zero
+    } else {
+      // value = 0.d1 d2 d3 ... x 10^exponent, d1 the first significant digit; the exponent is
+      // held far from the limits of a long, however many digits it was written with.
+      constexpr long kFar = 1'000'000'000;
+      long exponent = static_cast<long>(whole.size()) - static_cast<long>(first_significant);
+      if (e != std::string::npos) {
+        std::string_view written = std::string_view(plain).substr(e + 1);
+        const bool negative_exponent = !written.empty() && written.front() == '-';
+        if (!written.empty() && (written.front() == '-' || written.front() == '+'))
+          written.remove_prefix(1);
+        long value_of_written = 0;
+        for (char c : written)
+          value_of_written = std::min(kFar, value_of_written * 10 + (c - '0'));
+        exponent += negative_exponent ? -value_of_written : value_of_written;
+      }
+      if (exponent <= 0) {
+        magnitude = 0;
+      } else {
+        std::string significant = digits.substr(first_significant);
+        while (!significant.empty() && significant.back() == '0')
+          significant.pop_back();
+        if (exponent != kLargestRecordExponent || !within_largest_record(significant)) return false;
+        magnitude = std::numeric_limits<double>::max();
+      }
     }
-    if (exponent > 0) return false;
-    magnitude = 0;
   } else if (ec != std::errc() || !std::isfinite(magnitude)) {
     return false;
   }

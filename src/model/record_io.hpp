@@ -62,11 +62,12 @@ class record_reader {
 
   // The next line, cut to `max_length` characters.
   std::string text_line(std::size_t max_length);
-  // A number token after blanks and line ends; the rest of its line is skipped. A token that is
-  // not a number throws design_file_error.
+  // A number token after blanks and line ends, alone on its line (blanks may follow it). A token
+  // that is not a number, or anything else on its line, throws design_file_error.
   double real();
   long integer();
-  bool boolean();    // the line is "TRUE"
+  // The line is "TRUE" or "FALSE"; any other throws design_file_error.
+  bool boolean();
   char character();  // the first character of the line (a blank for an empty line)
   // True when the next line is empty: the end of a list section. At the end of the file it
   // throws, since every list section ends with its empty line.
@@ -88,6 +89,10 @@ class record_reader {
   std::string file_name_;
   // Throws when no further line can be read.
   void require_line() const;
+  // The number token of the next number line (its line is `whole_line`, `alone` when only
+  // blanks follow the token); the line is not yet taken.
+  std::string_view next_number_token(const std::string*& whole_line, bool& alone);
+  [[noreturn]] void refuse_more_than_a_number(const std::string& line) const;
   std::vector<std::string> lines_;
   bool last_line_complete_ = true;
   std::size_t line_index_ = 0;
@@ -95,7 +100,9 @@ class record_reader {
 };
 
 // A decimal real number as design files and catalogues write it: sign, digits, point, digits,
-// exponent; the whole text must be used.
+// exponent; the whole text must be used. A number too small for a double is zero; one too large
+// is refused, but for the largest double as the 17-character form writes it (1.7976931349E+308),
+// which reads back as the largest double.
 bool parse_file_real(std::string_view text, double& value);
 
 }  // namespace qx

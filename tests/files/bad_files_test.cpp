@@ -166,6 +166,60 @@ TEST_P(BadFiles, CutAtEveryLineAndInsideANumber) {
                  label + " cut before the last line feed");
 }
 
+// Every number line damaged inside its number (a blank, a tab, a carriage return in the middle,
+// as an editor or a careless copy leaves it) or given a second token, and every flag line that is
+// neither TRUE nor FALSE: the file is refused at that line, never read as the number's first part
+// or as FALSE. The damages take turns over the number lines, so that each kind meets every part
+// of the file.
+TEST_P(BadFiles, DamagedNumberAndFlagLines) {
+  const std::string label = GetParam().file;
+  const std::regex number_line("^[ -][0-9]\\.[0-9]{10}E[+-][0-9]{2,3}$");
+  struct damage {
+    const char* name;
+    std::function<std::string(const std::string&)> apply;
+  };
+  const damage number_damages[] = {
+      {"blank inside", [](const std::string& n) { return n.substr(0, 7) + " " + n.substr(7); }},
+      {"tab inside", [](const std::string& n) { return n.substr(0, 5) + "\t" + n.substr(5); }},
+      {"carriage return inside",
+       [](const std::string& n) { return n.substr(0, 9) + "\r" + n.substr(9); }},
+      {"a second token", [](const std::string& n) { return n + " 1.0000000000E+00"; }},
+  };
+  int numbers = 0;
+  int flags = 0;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const int line = static_cast<int>(i) + 1;
+    const std::string& text = lines_[i];
+    if (std::regex_match(text, number_line)) {
+      const damage& d =
+          number_damages[static_cast<std::size_t>(numbers++) % std::size(number_damages)];
+      expect_refused(with_line(line, d.apply(text)),
+                     {line, "a number line holds one number and nothing else"},
+                     label + " line " + std::to_string(line) + ": " + d.name);
+    } else if (text == "TRUE" || text == "FALSE") {
+      for (const char* bad : {"TRUX", "true", "TRUE ", "FALSE\t", "", "1"})
+        expect_refused(with_line(line, bad), {line, "a flag line is TRUE or FALSE"},
+                       label + " flag line " + std::to_string(line) + " as '" + bad + "'");
+      ++flags;
+    }
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(numbers, 40) << label;
+  EXPECT_GT(flags, 0) << label;
+}
+
+// Exponents no double can hold, written with as many digits as a line takes: too large is
+// refused, too small is zero (and then refused here as a copy that disagrees), and nothing
+// overflows on the way.
+TEST_P(BadFiles, ExponentsBeyondEveryLimit) {
+  const std::string label = GetParam().file;
+  const int first_field = lines_[0] == "FLYBACK" ? 3 : 2;
+  for (const char* huge : {" 3.3E+9223372036854775807", " 3.3E+99999999999999999999999999999",
+                           "-1.0E+400", " 1.7976931350E+308"})
+    expect_refused(with_line(first_field, huge), {first_field, "invalid numeric format"},
+                   label + " " + huge);
+}
+
 INSTANTIATE_TEST_SUITE_P(Designs, BadFiles, ::testing::ValuesIn(kDesigns), [](const auto& info) {
   std::string name = info.param.file;
   return name.substr(0, name.find('.'));

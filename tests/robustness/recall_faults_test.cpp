@@ -126,5 +126,33 @@ TEST_P(EveryTopology, RecalledThroughTheDialogueAndSavedAgain) {
 INSTANTIATE_TEST_SUITE_P(Designs, EveryTopology, ::testing::ValuesIn(topology_cases()),
                          [](const auto& info) { return info.param.name; });
 
+// A recalled file with a check name the program does not know is refused as every malformed file
+// is, whatever key dismisses its message: exit status 1 and the file and line on standard error.
+// An exit confirmed at the message ends the run the same way, and so does the report command.
+TEST(RecallFaults, AnUnknownCheckNameEndsWithItsLineWhicheverKeyFollows) {
+  TempDir dir;
+  copy_data_files(dir.path());
+  std::string bytes = read_file(source_dir() / "tests/files/golden/buck.dsn");
+  const std::size_t at = bytes.find("\r\naf_pos\r\n");
+  ASSERT_NE(at, std::string::npos);
+  const int line = static_cast<int>(std::count(bytes.begin(), bytes.begin() + at, '\n')) + 2;
+  bytes.replace(at, 10, "\r\naf_bogus\r\n");
+  write_file(dir / "b.dsn", bytes);
+  const std::string report =
+      "qxdesign: b.dsn:" + std::to_string(line) + ": unknown check name \"af_bogus\"\n";
+  for (const char* after_message : {"x", "<Enter>", "<Esc> n", "<Esc> y"}) {
+    program_run run = run_headless(
+        dir.path(), std::string(past_titles) + "o b.dsn<Enter>" + after_message + " x <Esc> y");
+    EXPECT_EQ(run.exit_code, 1) << after_message << describe(run);
+    const std::vector<std::string> shown = messages(run);
+    ASSERT_FALSE(shown.empty()) << after_message << describe(run);
+    EXPECT_EQ(shown.front(), "Illegal appfunction name:af_bogus") << after_message;
+    EXPECT_NE(run.stderr_text.find(report), std::string::npos) << after_message << run.stderr_text;
+  }
+  command_run command = run_command({"-C", dir.path().string(), "report", "b.dsn"});
+  EXPECT_EQ(command.exit_code, 1);
+  EXPECT_EQ(command.stderr_text, report);
+}
+
 }  // namespace
 }  // namespace qx::test
