@@ -6,6 +6,7 @@
 
 #include "catalogue/catalogue.hpp"
 #include "catalogue/record_line.hpp"
+#include "model/text_encoding.hpp"
 
 namespace qx {
 
@@ -43,11 +44,11 @@ bool starts_a_number(char c) {
   return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-';
 }
 
+// A token or text of a line in quotes: its first 40 characters, bytes that are not UTF-8 as
+// U+FFFD.
 std::string quoted(std::string_view token) {
   constexpr std::size_t shown = 40;
-  std::string text = "\"" + std::string(token.substr(0, shown));
-  if (token.size() > shown) text += "...";
-  return text + "\"";
+  return "\"" + echoed_text(token, shown) + "\"";
 }
 
 // Why a scan would pass over this line, or an empty text when it reads the line as intended.
@@ -87,6 +88,11 @@ std::string line_fault(std::string_view line, bool cut, std::size_t field_count)
     }
   }
   if (cut && p == end) return too_long();
+  // The maker and part number go into the reports, which are UTF-8.
+  const std::string_view text = catalogue_detail::record_text(p, end);
+  if (!is_utf8(text))
+    return "the text is not UTF-8 (the reports show the bytes that are not as U+FFFD): " +
+           quoted(text);
   return {};
 }
 

@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <ostream>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
+#include <unordered_map>
 
 #include "cli/bom.hpp"
 #include "cli/design_outcome.hpp"
 #include "cli/pdf_report.hpp"
+#include "cli/requirements_file.hpp"
 #include "cli/sweep.hpp"
+#include "model/text_encoding.hpp"
 #include "platform/framebuffer.hpp"
 #include "platform/graphics.hpp"
 #include "platform/program_exit.hpp"
@@ -24,8 +27,6 @@
 namespace qx::cli {
 namespace {
 
-using json = nlohmann::ordered_json;
-
 bool same_name(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
@@ -36,7 +37,7 @@ bool same_name(std::string_view a, std::string_view b) {
 converter_kind converter_of(const std::string& name) {
   std::optional<converter_kind> c = converter_named(name);
   if (!c)
-    throw usage_error("unknown converter '" + name +
+    throw usage_error("unknown converter '" + echoed_text(name) +
                       "': the converters are buck, boost, buckboost and flyback");
   return *c;
 }
@@ -44,107 +45,98 @@ converter_kind converter_of(const std::string& name) {
 std::pair<std::string, std::string> split_assignment(const std::string& text) {
   std::size_t equals = text.find('=');
   if (equals == std::string::npos || equals == 0)
-    throw usage_error("--set takes NAME=VALUE, not '" + text + "'");
+    throw usage_error("--set takes NAME=VALUE, not '" + echoed_text(text) + "'");
   return {text.substr(0, equals), text.substr(equals + 1)};
 }
 
-// The requirements file: one JSON object of names and values.
-json read_requirements(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw usage_error("cannot read the requirements file " + path);
-  std::stringstream text;
-  text << in.rdbuf();
-  json j;
-  try {
-    j = json::parse(text.str());
-  } catch (const json::parse_error& e) {
-    std::string why = e.what();
-    // The library's own tag before its message says nothing to the engineer.
-    if (std::size_t tag = why.find("] "); why.starts_with("[json.") && tag != std::string::npos)
-      why = why.substr(tag + 2);
-    throw usage_error("the requirements file " + path + " is not JSON: " + why);
+// A name's place in a list of names and values, by the name without regard to case.
+class name_index {
+ public:
+  std::optional<std::size_t> find(std::string_view name) const {
+    auto found = places_.find(lower_case(name));
+    if (found == places_.end()) return std::nullopt;
+    return found->second;
   }
-  if (!j.is_object())
-    throw usage_error("the requirements file " + path +
-                      " must hold one JSON object of names and values");
-  return j;
-}
+  void add(std::string_view name, std::size_t place) { places_.emplace(lower_case(name), place); }
 
-given_value value_of_json(const std::string& path, const std::string& name, const json& value) {
-  if (value.is_number()) return given_number(value.get<double>());
-  if (value.is_string()) return given_text(value.get<std::string>());
-  throw usage_error("'" + name + "' in " + path + " must be a number or a text, not " +
-                    value.dump());
-}
-
-template <typename Value>
-void set_value(std::vector<std::pair<std::string, Value>>& values, const std::string& name,
-               Value value) {
-  for (auto& [known, v] : values)
-    if (same_name(known, name)) {
-      v = std::move(value);
-      return;
-    }
-  values.emplace_back(name, std::move(value));
-}
+ private:
+  static std::string lower_case(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  }
+  std::unordered_map<std::string, std::size_t> places_;
+};
 
 // The --set options' names and values; a name given twice is refused.
 std::vector<std::pair<std::string, std::string>> assignments_of(
     const std::vector<std::string>& assignments) {
   std::vector<std::pair<std::string, std::string>> out;
+  name_index names;
   for (const std::string& text : assignments) {
     auto assignment = split_assignment(text);
-    for (const auto& [name, value] : out)
-      if (same_name(name, assignment.first))
-        throw usage_error("'" + assignment.first + "' is given twice");
+    if (names.find(assignment.first))
+      throw usage_error("'" + echoed_text(assignment.first) + "' is given twice");
+    names.add(assignment.first, out.size());
     out.push_back(std::move(assignment));
   }
   return out;
 }
 
+// The values of the file, then those of the options: an option wins over the file for the same
+// name.
+template <typename Value>
+void set_value(std::vector<std::pair<std::string, Value>>& values, name_index& names,
+               const std::string& name, Value value) {
+  if (std::optional<std::size_t> place = names.find(name)) {
+    values[*place].second = std::move(value);
+    return;
+  }
+  names.add(name, values.size());
+  values.emplace_back(name, std::move(value));
+}
+
 given_values design_values(const std::string& requirements_file,
                            const std::vector<std::string>& assignments) {
   given_values values;
+  name_index names;
   if (!requirements_file.empty()) {
-    const json file = read_requirements(requirements_file);
-    for (auto item = file.begin(); item != file.end(); ++item) {
-      if (item->is_array())
-        throw usage_error("'" + item.key() + "' in " + requirements_file +
+    for (file_requirement& r : read_requirements_file(requirements_file)) {
+      if (r.is_list)
+        throw usage_error("'" + echoed_text(r.name) + "' in " + requirements_file +
                           " is a list: lists are for sweep");
-      set_value(values, item.key(), value_of_json(requirements_file, item.key(), item.value()));
+      set_value(values, names, r.name, std::move(r.items.front().value));
     }
   }
   for (const auto& [name, value] : assignments_of(assignments))
-    set_value(values, name, given_text(value));
+    set_value(values, names, name, given_text(value));
   return values;
 }
 
-std::vector<given_value> json_sweep_values(const std::string& path, const std::string& name,
-                                           const json& value) {
-  if (value.is_string()) return sweep_values(name, value.get<std::string>());
-  if (!value.is_array()) return {value_of_json(path, name, value)};
+// The values of a name of the file: a text may hold lists and ranges, a number is itself.
+std::vector<given_value> file_sweep_values(const file_requirement& r) {
   std::vector<given_value> out;
-  for (const json& item : value) {
-    if (item.is_string()) {
-      for (given_value& v : sweep_values(name, item.get<std::string>()))
-        out.push_back(std::move(v));
-    } else {
-      out.push_back(value_of_json(path, name, item));
+  for (const file_item& item : r.items) {
+    if (!item.is_text) {
+      out.push_back(item.value);
+      continue;
     }
+    for (given_value& v : sweep_values(r.name, item.value.text))
+      out.push_back(std::move(v));
   }
   return out;
 }
 
 std::vector<sweep_axis> sweep_axes(const sweep_command& command) {
   std::vector<std::pair<std::string, std::vector<given_value>>> values;
+  name_index names;
   if (!command.requirements_file.empty()) {
-    const json file = read_requirements(command.requirements_file);
-    for (auto item = file.begin(); item != file.end(); ++item)
-      set_value(values, item.key(),
-                json_sweep_values(command.requirements_file, item.key(), item.value()));
+    for (const file_requirement& r : read_requirements_file(command.requirements_file))
+      set_value(values, names, r.name, file_sweep_values(r));
   }
   for (const auto& [name, value] : assignments_of(command.assignments))
-    set_value(values, name, sweep_values(name, value));
+    set_value(values, names, name, sweep_values(name, value));
   std::vector<sweep_axis> axes;
   for (auto& [name, list] : values)
     axes.push_back({name, std::move(list)});
@@ -216,11 +208,11 @@ int finish_design(const design_outcome& outcome, const output_files& outputs, st
       err << "qxdesign: simulation " << simulation::severity_name(f.level) << ": " << f.text
           << '\n';
   }
-  out << outcome_json_text(outcome, &report);
-  out.flush();
+  if (!write_output(out, err, outcome_json_text(outcome, &report))) return exit_bad_data;
   for (const finding& f : outcome.run.shown)
     if (f.level != severity::note)
-      err << "qxdesign: " << severity_name(f.level) << ": " << f.text << '\n';
+      err << "qxdesign: " << severity_name(f.level) << ": " << with_replacement_characters(f.text)
+          << '\n';
   std::string error = write_outputs(outputs, outcome, report);
   if (!error.empty()) {
     err << "qxdesign: " << error << '\n';
@@ -230,6 +222,27 @@ int finish_design(const design_outcome& outcome, const output_files& outputs, st
 }
 
 }  // namespace
+
+void report_unwritable_output(std::ostream& err) {
+  // The reason is that of the write that failed, when the stream let it through.
+  const int reason = errno;
+  err << "qxdesign: standard output cannot be written";
+  if (reason != 0) err << ": " << std::strerror(reason);
+  err << '\n';
+}
+
+bool output_written(std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (out) return true;
+  report_unwritable_output(err);
+  return false;
+}
+
+bool write_output(std::ostream& out, std::ostream& err, std::string_view text) {
+  errno = 0;
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  return output_written(out, err);
+}
 
 std::optional<paper_size> paper_named(std::string_view name) {
   if (same_name(name, "a4")) return paper_size::a4;
@@ -245,9 +258,10 @@ int run_design_command(const design_command& command, std::ostream& out, std::os
     const catalogue_files files(command.catalogue_folder, catalogue_reading::once);
     const design_outcome outcome = run_request(request, files);
     if (outcome.run.designed()) return finish_design(outcome, command.outputs, out, err);
-    out << outcome_json_text(outcome, nullptr);
+    if (!write_output(out, err, outcome_json_text(outcome, nullptr))) return exit_bad_data;
     for (const finding& f : outcome.run.shown)
-      if (f.level == severity::fail) err << "qxdesign: rule broken: " << f.text << '\n';
+      if (f.level == severity::fail)
+        err << "qxdesign: rule broken: " << with_replacement_characters(f.text) << '\n';
     return exit_rule_broken;
   } catch (const usage_error& e) {
     err << "qxdesign: " << e.what() << '\n';
@@ -265,7 +279,7 @@ int run_report_command(const report_command& command, std::ostream& out, std::os
     err << "qxdesign: " << e.what() << '\n';
     return exit_bad_command_line;
   } catch (const design_file_error& e) {
-    err << "qxdesign: " << e.report() << '\n';
+    err << "qxdesign: " << with_replacement_characters(e.report()) << '\n';
     return exit_bad_data;
   }
 }
@@ -278,8 +292,19 @@ int run_sweep_command(const sweep_command& command, std::ostream& out, std::ostr
     sweep_options options;
     options.alternatives = command.alternatives || command.best;
     options.best = command.best;
+    if (command.most_designs) options.most_designs = *command.most_designs;
+    options.on_size = [&](const sweep_size& size) {
+      err << "qxdesign: sweep: " << size.designs << (size.designs == 1 ? " design" : " designs")
+          << " of " << size.combinations
+          << (size.combinations == 1 ? " combination" : " combinations") << '\n';
+      err.flush();
+    };
+    errno = 0;
     const sweep_summary summary = run_sweep(c, axes, options, files, out);
-    out.flush();
+    if (summary.output_failed || !output_written(out, err)) {
+      if (summary.output_failed) report_unwritable_output(err);
+      return exit_bad_data;
+    }
     if (summary.designed < summary.combinations) {
       err << "qxdesign: sweep: " << summary.combinations - summary.designed << " of "
           << summary.combinations << " combinations break a rule\n";

@@ -50,8 +50,16 @@ struct sweep_command {
   std::string requirements_file;
   bool alternatives = false;
   bool best = false;
+  std::optional<std::size_t> most_designs;  // --max-designs: the sweep's limit, when another
 };
 int run_sweep_command(const sweep_command& command, std::ostream& out, std::ostream& err);
+
+// Flushes what went to standard output; false, with the reason on `err`, when it could not all
+// be written (a full disk, a closed output): the command then ends with exit status 1.
+bool output_written(std::ostream& out, std::ostream& err);
+// Writes the text and flushes it, as output_written tells.
+bool write_output(std::ostream& out, std::ostream& err, std::string_view text);
+void report_unwritable_output(std::ostream& err);
 
 // "a4" or "letter"; nothing for anything else.
 std::optional<paper_size> paper_named(std::string_view name);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "model/notation.hpp"
+#include "model/text_encoding.hpp"
 #include "topologies/boost/boost_file.hpp"
 #include "topologies/buck/buck_file.hpp"
 #include "topologies/buckboost/buckboost_file.hpp"
@@ -23,15 +24,78 @@ bool same_name(std::string_view a, std::string_view b) {
          });
 }
 
-bool is_scale_letter(char c) {
-  return std::string_view("pPnNuUmkKM").find(c) != std::string_view::npos;
+bool is_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// What a scale letter multiplies by, as the dialogue's parser scales a typed number: capital M is
+// mega and small m milli, the other letters either case; 1 for a letter that is none.
+double scale_of(char letter) {
+  switch (letter) {
+    case 'M':
+      return 1e6;
+    case 'K':
+    case 'k':
+      return 1e3;
+    case 'm':
+      return 1e-3;
+    case 'U':
+    case 'u':
+      return 1e-6;
+    case 'N':
+    case 'n':
+      return 1e-9;
+    case 'P':
+    case 'p':
+      return 1e-12;
+    default:
+      return 1;
+  }
+}
+
+// The exponents the dialogue's parser takes are below this in magnitude.
+constexpr long kExponentLimit = 64;
+
+// How a text has a decimal real's form: blanks, sign, digits, point, digits, exponent, as the
+// dialogue's parser takes it, with the exponent's magnitude (capped, so that no count of digits
+// can overflow it).
+enum class real_form { none, real, exponent_too_large };
+real_form form_of_real(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ')
+    ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < text.size() && is_digit(text[i]))
+    ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && is_digit(text[i]))
+      ++i, ++digits;
+  }
+  if (digits == 0) return real_form::none;
+  long exponent = 0;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t exponent_digits = 0;
+    while (i < text.size() && is_digit(text[i])) {
+      if (exponent < kExponentLimit) exponent = exponent * 10 + (text[i] - '0');
+      ++i, ++exponent_digits;
+    }
+    if (exponent_digits == 0) return real_form::none;
+  }
+  if (i != text.size()) return real_form::none;
+  return exponent >= kExponentLimit ? real_form::exponent_too_large : real_form::real;
+}
+
+// A text echoed in a message, in quotes; a long one is cut.
 std::string in_quotes(std::string_view text) {
-  std::string out = "'";
-  out += text;
-  out += '\'';
-  return out;
+  return "'" + echoed_text(text) + "'";
 }
 
 std::string joined(const std::vector<std::string>& names, std::string_view separator) {
@@ -79,10 +143,13 @@ class value_reader {
   }
 
   double number_of(std::string_view name, const given_value& value) const {
+    if (value.out_of_range)
+      throw usage_error(in_quotes(name) + " is out of range: " + in_quotes(value.text) +
+                        " (the exponent of a number is below 64 in magnitude)");
     if (!value.number)
       throw usage_error(in_quotes(name) + " is not a number: " + in_quotes(value.text) +
-                        " (engineering notation: a decimal number, then at most one of the "
-                        "scale letters p n u m K M)");
+                        " (engineering notation: a decimal number, then a unit in letters if "
+                        "wanted, which may begin with one of the scale letters p n u m K M)");
     return *value.number;
   }
 
@@ -90,9 +157,7 @@ class value_reader {
   double real_input(const value_record& record, bool required) const {
     const given_value* value = find(record.name);
     if (value == nullptr) {
-      if (required)
-        throw usage_error("missing " + in_quotes(record.name) + " for a " + label_ +
-                          " design: " + record.description);
+      if (required) missing(record.name, record.description);
       return 0;
     }
     double number = number_of(record.name, *value);
@@ -114,7 +179,7 @@ class value_reader {
         break;
     }
     if (refusal != nullptr)
-      throw usage_error(in_quotes(record.name) + " = " + value->text + ": " + refusal);
+      throw usage_error(in_quotes(record.name) + " = " + echoed_text(value->text) + ": " + refusal);
     return number;
   }
 
@@ -135,7 +200,8 @@ class value_reader {
     if (value == nullptr) return std::nullopt;
     double number = number_of(name, *value);
     if (!(number > 0))
-      throw usage_error(in_quotes(name) + " = " + value->text + ": " + std::string(refusal));
+      throw usage_error(in_quotes(name) + " = " + echoed_text(value->text) + ": " +
+                        std::string(refusal));
     return number;
   }
 
@@ -158,12 +224,27 @@ class value_reader {
                       in_quotes(value->text));
   }
 
-  [[noreturn]] void missing(std::string_view name, std::string_view what) const {
-    throw usage_error("missing " + in_quotes(name) + " for a " + label_ +
-                      " design: " + std::string(what));
+  // A name the design needs and is not given: noted, so that every missing name is told at once
+  // when the reading is done.
+  void missing(std::string_view name, std::string_view what) const {
+    missing_.emplace_back(std::string(name), std::string(what));
+  }
+
+  // Ends the reading: usage_error names every name missing.
+  void all_given() const {
+    if (missing_.empty()) return;
+    if (missing_.size() == 1)
+      throw usage_error("missing " + in_quotes(missing_.front().first) + " for a " + label_ +
+                        " design: " + missing_.front().second);
+    std::string text = "missing for a " + label_ + " design:";
+    for (std::size_t i = 0; i < missing_.size(); ++i)
+      text += std::string(i == 0 ? " " : "; ") + in_quotes(missing_[i].first) + " (" +
+              missing_[i].second + ")";
+    throw usage_error(text);
   }
 
  private:
+  mutable std::vector<std::pair<std::string, std::string>> missing_;
   std::string label_;
   std::vector<std::string> known_;
   std::vector<std::pair<std::string, given_value>> values_;
@@ -225,11 +306,11 @@ Answer inductor_of(const value_reader& in) {
   if (*choice == 1) {
     if (!inductance) in.missing("L", "the inductance in henrys that inductor=L takes");
     answer.choice = Choice::inductance;
-    answer.value = *inductance;
+    answer.value = inductance.value_or(0);
   } else if (*choice == 2) {
     if (!ripple) in.missing("I", "the ripple current in amperes that inductor=I takes");
     answer.choice = Choice::ripple_current;
-    answer.value = *ripple;
+    answer.value = ripple.value_or(0);
   } else {
     answer.choice = Choice::standard;
   }
@@ -247,6 +328,7 @@ buck_request buck_of(const given_values& values) {
   r.diode = in.diode(record_named(records, "Diode"));
   out.answers.inductor = inductor_of<buck::inductor_answer, buck::inductor_choice>(in);
   out.answers.thermal = thermal_of(in);
+  in.all_given();
   return out;
 }
 
@@ -264,6 +346,7 @@ boost_request boost_of(const given_values& values) {
   r.vripple = in.real_input(record_named(records, "Vripple"), false);
   out.answers.inductor = inductor_of<boost::inductor_answer, boost::inductor_choice>(in);
   out.answers.thermal = thermal_of(in);
+  in.all_given();
   return out;
 }
 
@@ -277,6 +360,7 @@ buckboost_request buckboost_of(const given_values& values) {
   r.ilmax = in.real_input(record_named(records, "Ilmax"), true);
   r.diode = in.diode(record_named(records, "Diode"));
   out.answers.thermal = thermal_of(in);
+  in.all_given();
   return out;
 }
 
@@ -326,16 +410,17 @@ flyback_request flyback_of(const given_values& values) {
   if (!choice)
     in.missing("transformer", "standard, custom (with Lp and N1), continuous or discontinuous");
   flyback::transformer_answer& t = out.answers.transformer;
-  t.choice = static_cast<flyback::transformer_choice>(*choice);
+  t.choice = static_cast<flyback::transformer_choice>(choice.value_or(0));
   std::optional<double> lp = in.positive("Lp", "Lp must be > 0");
   std::optional<double> n1 = in.positive("N1", "N1 must be > 0");
-  if (t.choice == flyback::transformer_choice::custom) {
+  if (choice && t.choice == flyback::transformer_choice::custom) {
     if (!lp) in.missing("Lp", "the primary inductance in henrys of a custom transformer");
     if (!n1) in.missing("N1", "the turns of output 1 per primary turn of a custom transformer");
-    t.lp = *lp;
-    t.n1 = *n1;
+    t.lp = lp.value_or(0);
+    t.n1 = n1.value_or(0);
   }
   out.answers.thermal = thermal_of(in);
+  in.all_given();
   return out;
 }
 
@@ -352,19 +437,41 @@ const given_value* given(const given_values& values, std::string_view name) {
 
 }  // namespace
 
+engineering_number read_engineering_text(std::string_view text) {
+  // The unit: the letters at the end. The number is the longest part before them that has a
+  // decimal real's form, so that the E of an exponent stays the number's.
+  std::size_t unit_start = text.size();
+  while (unit_start > 0 && is_letter(text[unit_start - 1]))
+    --unit_start;
+  for (std::size_t end = text.size() + 1; end-- > unit_start;) {
+    const std::string_view number = text.substr(0, end);
+    const std::string_view unit = text.substr(end);
+    const real_form form = form_of_real(number);
+    if (form == real_form::none) continue;
+    // "1e" or "2E" is an exponent without its digits, not a unit.
+    if (!unit.empty() && (unit.front() == 'e' || unit.front() == 'E')) return {};
+    if (form == real_form::exponent_too_large) return {number_reading::out_of_range, 0};
+    double value = 0;
+    // With its form right, the parser refuses only a value a double cannot hold.
+    if (!convert_real(number, value)) return {number_reading::out_of_range, 0};
+    if (!unit.empty()) value *= scale_of(unit.front());
+    if (!std::isfinite(value)) return {number_reading::out_of_range, 0};
+    return {number_reading::number, value};
+  }
+  return {};
+}
+
 std::optional<double> read_engineering_number(std::string_view text) {
-  double value = 0;
-  if (convert_real(text, value)) return value;
-  if (text.size() < 2 || !is_scale_letter(text.back())) return std::nullopt;
-  if (!convert_real(text.substr(0, text.size() - 1), value)) return std::nullopt;
-  double scaled = parse_number(text);
-  if (!std::isfinite(scaled)) return std::nullopt;
-  return scaled;
+  const engineering_number n = read_engineering_text(text);
+  if (n.reading != number_reading::number) return std::nullopt;
+  return n.value;
 }
 
 given_value given_text(std::string text) {
   given_value v;
-  v.number = read_engineering_number(text);
+  const engineering_number n = read_engineering_text(text);
+  if (n.reading == number_reading::number) v.number = n.value;
+  v.out_of_range = n.reading == number_reading::out_of_range;
   v.text = std::move(text);
   return v;
 }

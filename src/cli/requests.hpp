@@ -28,15 +28,29 @@ class usage_error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// How the text of a value reads as a number.
+enum class number_reading { number, not_a_number, out_of_range };
+struct engineering_number {
+  number_reading reading = number_reading::not_a_number;
+  double value = 0;
+};
+
 // Engineering notation as the dialogue's number entry takes it: a plain decimal real ("4.7",
-// "-10", "1E-3"), or one followed by one scale letter p, n, u, m, K or M ("4.7u", "1.5K"), scaled
-// by the program's own number parser. Nothing for any other text: "5V", "4.7uF", "abc".
+// "-10", "1E-3"), then a unit in letters if wanted; a unit that begins with a scale letter p, n,
+// u, m, K (or k) or M scales the number by it, as the dialogue's parser scales what is typed
+// ("4.7u", "220uF", "1.5K", "12V", "800mA"). The exponent of the decimal real is below 64 in
+// magnitude, as the dialogue's parser takes it: a larger one is out of range, and so is a value
+// too large or too small for a double. Any other text is not a number: "abc", "5 V", "1e",
+// "4.7uF2".
+engineering_number read_engineering_text(std::string_view text);
+// The number, when the text is one.
 std::optional<double> read_engineering_number(std::string_view text);
 
 // A value given for a name: the text as given and its number, when it is one.
 struct given_value {
   std::string text;
   std::optional<double> number;
+  bool out_of_range = false;  // the text has a number's form, but a number out of range
 };
 given_value given_text(std::string text);
 given_value given_number(double number);
@@ -63,9 +77,10 @@ struct flyback_request {
 using design_request =
     std::variant<buck_request, boost_request, buckboost_request, flyback_request>;
 
-// The requirements and answers the values give; usage_error names a name that is unknown, given
-// twice or missing, and a value that is not a number, not one of the choices, or one the
-// dialogue refuses (with the dialogue's own message).
+// The requirements and answers the values give; usage_error names a name that is unknown or
+// given twice, every name that is missing (all of them at once), and a value that is not a
+// number, out of range, not one of the choices, or one the dialogue refuses (with the dialogue's
+// own message).
 design_request make_request(converter_kind c, const given_values& values);
 
 // Every name the converter knows, the input column's first (a flyback's for three outputs).

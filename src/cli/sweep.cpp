@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 
+#include "model/text_encoding.hpp"
 #include "report/report_json.hpp"
 
 namespace qx::cli {
@@ -17,7 +18,7 @@ constexpr std::size_t kMostValuesPerName = 1'000'000;
 constexpr std::size_t kMostCombinations = 1'000'000'000;
 
 std::string in_quotes(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  return "'" + echoed_text(text) + "'";
 }
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
@@ -41,11 +42,14 @@ double rounded_to_12_digits(double value) {
 }
 
 double range_number(std::string_view name, std::string_view part, std::string_view range) {
-  std::optional<double> number = read_engineering_number(part);
-  if (!number)
+  const engineering_number number = read_engineering_text(part);
+  if (number.reading == number_reading::out_of_range)
+    throw usage_error(in_quotes(name) + ": " + in_quotes(part) + " in the range " +
+                      in_quotes(range) + " is out of range");
+  if (number.reading != number_reading::number)
     throw usage_error(in_quotes(name) + ": " + in_quotes(part) + " in the range " +
                       in_quotes(range) + " is not a number");
-  return *number;
+  return number.value;
 }
 
 void add_range(std::vector<given_value>& out, std::string_view name, std::string_view range) {
@@ -123,7 +127,7 @@ std::string describe(const given_values& values) {
   std::string text;
   for (const auto& [name, value] : values) {
     if (!text.empty()) text += ", ";
-    text += name + "=" + value.text;
+    text += echoed_text(name) + "=" + echoed_text(value.text);
   }
   return text;
 }
@@ -222,6 +226,16 @@ sweep_summary run_sweep(converter_kind c, const std::vector<sweep_axis>& axes,
                         const sweep_options& options, const catalogue_files& files,
                         std::ostream& out) {
   combinations all(axes);
+  sweep_size size;
+  size.combinations = all.size();
+  auto refuse_beyond_the_limit = [&](const std::string& what) {
+    throw usage_error("the sweep would make " + what + ", more than the " +
+                      std::to_string(options.most_designs) +
+                      " designs a sweep makes unless --max-designs allows more");
+  };
+  // Every combination makes one design at least.
+  if (size.combinations > options.most_designs)
+    refuse_beyond_the_limit(std::to_string(size.combinations) + " designs or more");
   // Every combination is checked before the first line is written.
   for (std::size_t i = 0; i < all.size(); ++i) {
     given_values values = all.at(i);
@@ -231,15 +245,20 @@ sweep_summary run_sweep(converter_kind c, const std::vector<sweep_axis>& axes,
           given_values with_choices = values;
           with_choices.insert(with_choices.end(), choices.begin(), choices.end());
           make_request(c, with_choices);
+          ++size.designs;
         }
       } else {
         make_request(c, values);
+        ++size.designs;
       }
     } catch (const usage_error& e) {
       throw usage_error("combination " + std::to_string(i + 1) + " (" + describe(values) +
                         "): " + e.what());
     }
+    if (size.designs > options.most_designs)
+      refuse_beyond_the_limit("more than " + std::to_string(options.most_designs) + " designs");
   }
+  if (options.on_size) options.on_size(size);
 
   sweep_summary summary;
   summary.combinations = all.size();
@@ -301,6 +320,11 @@ sweep_summary run_sweep(converter_kind c, const std::vector<sweep_axis>& axes,
     writer.end_object();
     line += '\n';
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    // Designing on for an output that takes nothing would only keep the engineer waiting.
+    if (!out) {
+      summary.output_failed = true;
+      break;
+    }
   }
   return summary;
 }

@@ -5,6 +5,7 @@
 // offers and the designs ranked.
 
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -27,18 +28,35 @@ struct sweep_axis {
   std::vector<given_value> values;
 };
 
+// The designs a sweep makes unless it is allowed more (--max-designs): at some thousands of
+// designs a second, a sweep of this size takes minutes; one far larger is most likely a range
+// with a step too small for what was meant.
+inline constexpr std::size_t default_most_sweep_designs = 1'000'000;
+
+// How large a sweep is: its combinations, and the designs made of them (with alternatives, each
+// combination is designed once for every choice left open).
+struct sweep_size {
+  std::size_t combinations = 0;
+  std::size_t designs = 0;
+};
+
 struct sweep_options {
   bool alternatives = false;  // design each combination with every choice left open
   bool best = false;          // of the alternatives, keep the first in rank
+  std::size_t most_designs = default_most_sweep_designs;
+  // Told the size of the sweep once it is checked, before the first design is made.
+  std::function<void(const sweep_size&)> on_size;
 };
 
 struct sweep_summary {
   std::size_t combinations = 0;
-  std::size_t designed = 0;  // combinations with a finished design (with alternatives: any)
+  std::size_t designed = 0;    // combinations with a finished design (with alternatives: any)
+  bool output_failed = false;  // `out` could not take a line: the sweep stopped there
 };
 
 // Every combination of the axes, the last varying fastest, checked as a whole before the first
-// design (a usage_error names the combination); then one JSON line per combination to `out`:
+// design (a usage_error names the combination, or says that the sweep would make more than
+// `most_designs` designs); then one JSON line per combination to `out`, until `out` fails:
 //   {"combination": N, "set": {name: value, ...}, "designed": bool, "design": {...}}
 // and with alternatives, "alternatives": [{"rank", "choices", "designed", "design"}, ...] ranked:
 // first the designs without a "fail" finding, then those whose every part comes from a

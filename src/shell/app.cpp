@@ -25,6 +25,7 @@
 #include "platform/safe_file.hpp"
 #include "platform/scripted_terminal.hpp"
 #include "platform/signals.hpp"
+#include "platform/standard_streams.hpp"
 #include "plots/bode_plot.hpp"
 #include "plots/waveform_plot.hpp"
 #include "report/plot_data.hpp"
@@ -145,22 +146,20 @@ void choose_data_folder(const command_line& cl) {
 }  // namespace
 
 int run_program(int argc, char** argv) {
+  hold_standard_streams();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto parsed = parse_command_line(args, error);
   if (!parsed) {
-    std::cerr << "qxdesign: " << error << "\n" << usage_text();
+    std::cerr << "qxdesign: " << error << "\n" << short_usage_text();
     return exit_bad_command_line;
   }
   const command_line& cl = *parsed;
-  if (cl.help) {
-    std::cout << usage_text();
-    return exit_normal;
-  }
-  if (cl.version) {
-    std::cout << kVersion << "\n";
-    return exit_normal;
-  }
+  if (cl.help)
+    return cli::write_output(std::cout, std::cerr, usage_text()) ? exit_normal : exit_bad_data;
+  if (cl.version)
+    return cli::write_output(std::cout, std::cerr, std::string(kVersion) + "\n") ? exit_normal
+                                                                                 : exit_bad_data;
   if (!cl.directory.empty() && ::chdir(cl.directory.c_str()) != 0) {
     std::cerr << "qxdesign: cannot work in '" << cl.directory << "'\n";
     return exit_bad_command_line;
@@ -179,7 +178,8 @@ int run_program(int argc, char** argv) {
       std::cout << folder << ": cannot be read\n";
       return 1;
     }
-    return check_catalogues(std::cout);
+    const int status = check_catalogues(std::cout);
+    return cli::output_written(std::cout, std::cerr) ? status : exit_bad_data;
   }
 
   // The commands that make designs without the dialogue open no terminal; they find the

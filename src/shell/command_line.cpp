@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "model/text_encoding.hpp"
+
 namespace qx {
 namespace {
 
@@ -50,7 +52,7 @@ bool set_paper(const output_texts& texts, cli::output_files& outputs, std::strin
   if (texts.paper.empty()) return true;
   std::optional<paper_size> paper = cli::paper_named(texts.paper);
   if (!paper) {
-    error = "option --paper needs a4 or letter, not '" + texts.paper + "'";
+    error = "option --paper needs a4 or letter, not '" + echoed_text(texts.paper) + "'";
     return false;
   }
   outputs.paper = *paper;
@@ -65,13 +67,17 @@ std::string option_of_message(const std::string& message) {
 
 }  // namespace
 
+std::string short_usage_text() {
+  return "qxdesign --help lists the options and the commands\n";
+}
+
 std::string usage_text() {
   return "usage: qxdesign [options]\n"
          "       qxdesign [-C DIR] design CONVERTER [--set NAME=VALUE ...] [--requirements FILE]\n"
          "                [outputs]\n"
          "       qxdesign [-C DIR] report FILE.dsn [outputs]\n"
          "       qxdesign [-C DIR] sweep CONVERTER [--set NAME=LIST ...] [--requirements FILE]\n"
-         "                [--alternatives] [--best]\n"
+         "                [--alternatives] [--best] [--max-designs N]\n"
          "  -C, --dir DIR           work in DIR: catalogues, readme.doc and design files are "
          "found there\n"
          "  --printer TARGET        file or device to append printer output to, or |command to "
@@ -98,7 +104,8 @@ std::string usage_text() {
          "  --simulate              at the end of the run, simulate the last design reached "
          "(ngspice);\n"
          "                          --report then carries the simulation\n"
-         "  --netlist FILE          at the end of the run, write the last design's SPICE netlist to "
+         "  --netlist FILE          at the end of the run, write the last design's SPICE netlist "
+         "to "
          "FILE\n"
          "  --waveform-png FILE     write every waveform picture shown (and that of --simulate) to "
          "FILE\n"
@@ -128,13 +135,17 @@ std::string usage_text() {
          "(standard,\n"
          "                          custom with Lp and N1, continuous, discontinuous). Numbers as "
          "the\n"
-         "                          dialogue takes them (4.7u, 1.5K). In a sweep, lists and "
-         "ranges\n"
-         "                          FROM:TO:STEP: Vout=3.3,5,12 Ilmax=0.2:1.2:0.2\n"
+         "                          dialogue takes them, a unit after them if wanted (4.7u, "
+         "1.5K,\n"
+         "                          220uF, 12V). In a sweep, lists and ranges FROM:TO:STEP:\n"
+         "                          Vout=3.3,5,12 Ilmax=0.2:1.2:0.2\n"
          "  --requirements FILE     the same as one JSON object of names and values (--set "
          "wins)\n"
          "  --alternatives          sweep: design with every choice left open, ranked\n"
          "  --best                  sweep: only the first-ranked design of each combination\n"
+         "  --max-designs N         sweep: make up to N designs (default 1000000); the sweep says "
+         "how\n"
+         "                          many it makes before the first, and refuses more\n"
          "outputs of design and report:\n"
          "  --save FILE.dsn         the design file, as the dialogue saves it (design only)\n"
          "  --schematic-png FILE    the schematic as a PNG\n"
@@ -202,6 +213,8 @@ std::optional<command_line> parse_command_line(const std::vector<std::string>& a
   value_option(*sweep, "--requirements", cl.sweep.requirements_file);
   sweep->add_flag("--alternatives", cl.sweep.alternatives);
   sweep->add_flag("--best", cl.sweep.best);
+  std::string most_designs;
+  CLI::Option* most_designs_option = value_option(*sweep, "--max-designs", most_designs);
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
@@ -215,20 +228,21 @@ std::optional<command_line> parse_command_line(const std::vector<std::string>& a
   }
   std::vector<std::string> unknown = app.remaining(true);
   if (!unknown.empty()) {
-    error = "unknown option '" + unknown.front() + "'";
+    error = "unknown option '" + echoed_text(unknown.front()) + "'";
     return std::nullopt;
   }
 
   if (printer_option->count() > 0) cl.printer = printer;
   if (format_option->count() > 0 && cl.print_format != "escp" && cl.print_format != "pdf" &&
       cl.print_format != "png") {
-    error = "option --print-format needs escp, pdf or png, not '" + cl.print_format + "'";
+    error =
+        "option --print-format needs escp, pdf or png, not '" + echoed_text(cl.print_format) + "'";
     return std::nullopt;
   }
   auto number = [&](const std::string& name, const std::string& text, int& out, int low, int high) {
     if (!parse_int(text, out) || out < low || out > high) {
       error = "option " + name + " needs a number from " + std::to_string(low) + " to " +
-              std::to_string(high) + ", not '" + text + "'";
+              std::to_string(high) + ", not '" + echoed_text(text) + "'";
       return false;
     }
     return true;
@@ -292,6 +306,17 @@ std::optional<command_line> parse_command_line(const std::vector<std::string>& a
           error = "option " + picture->get_name() + " is not for the sweep command";
           return std::nullopt;
         }
+      if (most_designs_option->count() > 0) {
+        std::size_t most = 0;
+        auto [end, ec] =
+            std::from_chars(most_designs.data(), most_designs.data() + most_designs.size(), most);
+        if (ec != std::errc() || end != most_designs.data() + most_designs.size() || most == 0) {
+          error = "option --max-designs needs a whole number of designs above 0, not '" +
+                  echoed_text(most_designs) + "'";
+          return std::nullopt;
+        }
+        cl.sweep.most_designs = most;
+      }
     }
   }
   if (cl.keys_file.empty() && !cl.screen_log.empty()) {

@@ -43,5 +43,7 @@ std::optional<command_line> parse_command_line(const std::vector<std::string>& a
                                                std::string& error);
 
 std::string usage_text();
+// What a mistake on the command line is followed by: where the whole usage is.
+std::string short_usage_text();
 
 }  // namespace qx

@@ -31,39 +31,68 @@ const std::vector<std::string> kBuck = {"Vinmin=12", "Vinmax=15", "Tamax=30",
                                         "Tamin=-10", "Vout=5.5",  "Ilmax=.8"};
 
 TEST(EngineeringNumbers, AsTheDialogueTakesThemAndNothingElse) {
+  using cli::number_reading;
   struct row {
-    const char* text;
-    std::optional<double> value;
+    std::string text;
+    number_reading reading;
+    double value;
   };
+  const number_reading number = number_reading::number;
+  const number_reading not_a_number = number_reading::not_a_number;
+  const number_reading out_of_range = number_reading::out_of_range;
+  const std::string long_number = "10." + std::string(85, '0');
   const row rows[] = {
-      {"4.7", 4.7},
-      {"-10", -10},
-      {".8", 0.8},
-      {"1E-3", 1e-3},
-      {"4.7u", 4.7e-6},
-      {"1.5K", 1500},
-      {"1.5k", 1500},
-      {"2M", 2e6},
-      {"3m", 3e-3},
-      {"22n", 22e-9},
-      {"10p", 10e-12},
-      {"5V", std::nullopt},
-      {"4.7uF", std::nullopt},
-      {"abc", std::nullopt},
-      {"", std::nullopt},
-      {"u", std::nullopt},
-      {"1..2", std::nullopt},
-      {"5 K", std::nullopt},
-      {"inf", std::nullopt},
-      {"nan", std::nullopt},
-      {"1e999", std::nullopt},
+      {"4.7", number, 4.7},
+      {"-10", number, -10},
+      {".8", number, 0.8},
+      {"1E-3", number, 1e-3},
+      {"4.7u", number, 4.7e-6},
+      {"1.5K", number, 1500},
+      {"1.5k", number, 1500},
+      {"2M", number, 2e6},
+      {"3m", number, 3e-3},
+      {"22n", number, 22e-9},
+      {"10p", number, 10e-12},
+      // A unit after the number, as the dialogue's entry takes letters after the scale letter
+      // and passes over the rest: the scale letter, when it begins the unit, scales.
+      {"220uF", number, 220e-6},
+      {"12V", number, 12},
+      {"800mA", number, 0.8},
+      {"1.5MHz", number, 1.5e6},
+      {"4.7uF", number, 4.7e-6},
+      {"1e3V", number, 1000},
+      // The scale letter of a long number: 10.000...0 (85 zeros) then u is 10 micro.
+      {long_number + "u", number, 10e-6},
+      {"5V2", not_a_number, 0},
+      {"abc", not_a_number, 0},
+      {"", not_a_number, 0},
+      {"u", not_a_number, 0},
+      {"1..2", not_a_number, 0},
+      {"5 K", not_a_number, 0},
+      {"inf", not_a_number, 0},
+      {"nan", not_a_number, 0},
+      // An exponent without its digits is no unit.
+      {"1e", not_a_number, 0},
+      {"2E", not_a_number, 0},
+      {"1e+", not_a_number, 0},
+      // The dialogue's parser takes exponents below 64 in magnitude; a double none beyond its
+      // range.
+      {"1e999", out_of_range, 0},
+      {"1e308", out_of_range, 0},
+      {"1e-64", out_of_range, 0},
+      {"1e64", out_of_range, 0},
+      {"-1e64V", out_of_range, 0},
+      {"1e63", number, 1e63},
+      {"1e-63", number, 1e-63},
+      {"1" + std::string(400, '0'), out_of_range, 0},
   };
   for (const row& r : rows) {
-    std::optional<double> read = cli::read_engineering_number(r.text);
-    ASSERT_EQ(read.has_value(), r.value.has_value()) << r.text;
-    if (r.value) {
-      EXPECT_DOUBLE_EQ(*read, *r.value) << r.text;
+    const cli::engineering_number read = cli::read_engineering_text(r.text);
+    EXPECT_EQ(read.reading, r.reading) << r.text;
+    if (r.reading == number) {
+      EXPECT_DOUBLE_EQ(read.value, r.value) << r.text;
     }
+    EXPECT_EQ(cli::read_engineering_number(r.text).has_value(), r.reading == number) << r.text;
   }
   // The scaled value is the program's own parser's: 4.7 × 1e-6 as the dialogue's entry takes it.
   EXPECT_EQ(*cli::read_engineering_number("4.7u"), 4.7 * 1e-6);
@@ -288,8 +317,8 @@ INSTANTIATE_TEST_SUITE_P(
                    2, "missing 'Vout' for a buck design: Nominal output voltage"},
         usage_case{"malformed_number",
                    with_sets({"design", "buck"}, {"Vinmin=12", "Vinmax=15", "Tamax=30", "Tamin=0",
-                                                  "Vout=5V", "Ilmax=1"}),
-                   2, "'Vout' is not a number: '5V'"},
+                                                  "Vout=5V2", "Ilmax=1"}),
+                   2, "'Vout' is not a number: '5V2'"},
         usage_case{"value_the_dialogue_refuses",
                    with_sets({"design", "buck"}, {"Vinmin=-12", "Vinmax=15", "Tamax=30", "Tamin=0",
                                                   "Vout=5", "Ilmax=1"}),
@@ -339,9 +368,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "'Vout': the step of '5:1:1' does not lead from FROM to TO"},
         usage_case{"sweep_names_the_combination",
                    with_sets({"sweep", "buck"}, {"Vinmin=12", "Vinmax=15", "Tamax=30", "Tamin=0",
-                                                 "Vout=5,5V", "Ilmax=1"}),
+                                                 "Vout=5,5V2", "Ilmax=1"}),
                    2,
-                   "combination 2 (Vinmin=12, Vinmax=15, Tamax=30, Tamin=0, Vout=5V, Ilmax=1): "
+                   "combination 2 (Vinmin=12, Vinmax=15, Tamax=30, Tamin=0, Vout=5V2, Ilmax=1): "
                    "'Vout' is not a number"}),
     [](const auto& info) { return info.param.name; });
 

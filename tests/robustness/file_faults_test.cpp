@@ -97,16 +97,19 @@ TEST(SaveFaults, NamedPipeWithoutAReader) {
 TEST(SaveFaults, NamedPipeWithAReader) {
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "pipe.dsn").c_str(), 0666), 0);
-  std::string received;
-  std::thread reader([&] { received = read_file(dir / "pipe.dsn"); });
+  // The reader is there before the program opens the pipe (opened without waiting for a writer);
+  // the design file, a few kilobytes, waits in the pipe until the run is over.
+  const int reader = ::open((dir / "pipe.dsn").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
   // Saved, then no schematic, no printouts.
   std::string keys = save_as("pipe.dsn", true);
   keys.replace(keys.size() - kAfterFailedSave.size(), kAfterFailedSave.size(), " <End> n n n");
   program_run run = run_headless_limited(dir.path(), keys, no_file_size_limit);
-  // Should the program not have opened the pipe, the reader is let go rather than left waiting.
-  int release = ::open((dir / "pipe.dsn").c_str(), O_WRONLY | O_NONBLOCK);
-  if (release >= 0) ::close(release);
-  reader.join();
+  std::string received;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+    received.append(buffer, static_cast<std::size_t>(n));
+  ::close(reader);
   EXPECT_EQ(run.exit_code, 0) << describe(run);
   EXPECT_EQ(messages(run), std::vector<std::string>{}) << describe(run);
   EXPECT_EQ(received.substr(0, 6), "BUCK\r\n");
