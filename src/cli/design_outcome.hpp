@@ -8,6 +8,7 @@
 
 #include "catalogue/catalogue.hpp"
 #include "cli/requests.hpp"
+#include "converters/registry.hpp"
 #include "model/record_io.hpp"
 #include "report/design_report.hpp"
 #include "report/json_writer.hpp"
@@ -15,8 +16,6 @@
 #include "schematic/canvas.hpp"
 
 namespace qx::cli {
-
-using design_model = std::variant<buck::design, boost::design, buckboost::design, flyback::design>;
 
 struct design_outcome {
   design_model model;

@@ -58,7 +58,8 @@ std::vector<std::string> part_list_lines(const design_report& report) {
   lines.emplace_back("Component List");
   // The regulator follows the component column, and a flyback's transformer the regulator:
   // both print without a value.
-  const std::size_t without_value = report.converter == converter_kind::flyback ? 2 : 1;
+  const std::size_t without_value =
+      identity_of(report.converter).magnetic == magnetic_kind::transformer ? 2 : 1;
   const std::size_t column =
       report.parts.size() >= without_value ? report.parts.size() - without_value : 0;
   for (std::size_t i = 0; i < report.parts.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <functional>
 
 #include "model/notation.hpp"
 #include "model/text_encoding.hpp"
@@ -486,36 +487,99 @@ given_value given_number(double number) {
   return v;
 }
 
+namespace {
+
+using choice_offer = std::function<void(std::string name, std::vector<std::string> choices)>;
+
+// The inductor question of the step-down and step-up dialogues: the standard inductor, and L or
+// I where its value is given.
+void offer_inductor(const given_values& values, const choice_offer& offer) {
+  std::vector<std::string> inductors = {"standard"};
+  if (given(values, "L") != nullptr) inductors.push_back("L");
+  if (given(values, "I") != nullptr) inductors.push_back("I");
+  offer("inductor", inductors);
+}
+
+// The rectifier of each output and the question of the magnetics.
+void offer_single_output(const given_values& values, const choice_offer& offer,
+                         bool asks_inductor) {
+  offer("Diode", {"S", "F"});
+  if (asks_inductor) offer_inductor(values, offer);
+}
+
+void offer_flyback(const given_values& values, const catalogue_files& files,
+                   const choice_offer& offer) {
+  for (int i = 0; i < flyback_outputs(values); ++i)
+    offer(flyback::output_name("Diode", i), {"S", "F"});
+  if (given(values, "transformer") != nullptr) return;
+  std::vector<std::string> transformers;
+  // The standard transformer where the catalogue has one for these requirements.
+  given_values standard = values;
+  standard.emplace_back("transformer", given_text("standard"));
+  flyback_request asked = flyback_of(standard);
+  flyback::complete_requirements(asked.requirements);
+  findings notices;
+  if (flyback::standard_transformer(asked.requirements, files, notices))
+    transformers.push_back("standard");
+  if (given(values, "Lp") != nullptr && given(values, "N1") != nullptr)
+    transformers.push_back("custom");
+  transformers.push_back("continuous");
+  transformers.push_back("discontinuous");
+  offer("transformer", transformers);
+}
+
+// How the command line asks for a converter's design: its requirements and answers read from
+// the named values, every name it knows, and the choices of its own questions.
+struct request_form {
+  design_request (*read)(const given_values& values);
+  std::vector<std::string> (*names)();
+  void (*offer_choices)(const given_values& values, const catalogue_files& files,
+                        const choice_offer& offer);
+};
+
+// In the order of the kinds.
+const std::array<request_form, converter_kind_count> kRequestForms = {{
+    {[](const given_values& v) -> design_request { return buck_of(v); },
+     [] {
+       return names_of(buck::input_records(buck::design{}), {&kInductorNames, &kThermalNames});
+     },
+     [](const given_values& v, const catalogue_files&, const choice_offer& offer) {
+       offer_single_output(v, offer, true);
+     }},
+    {[](const given_values& v) -> design_request { return boost_of(v); },
+     [] {
+       return names_of(boost::input_records(boost::design{}), {&kInductorNames, &kThermalNames});
+     },
+     [](const given_values& v, const catalogue_files&, const choice_offer& offer) {
+       offer_single_output(v, offer, true);
+     }},
+    {[](const given_values& v) -> design_request { return buckboost_of(v); },
+     [] { return names_of(buckboost::input_records(buckboost::design{}), {&kThermalNames}); },
+     [](const given_values& v, const catalogue_files&, const choice_offer& offer) {
+       offer_single_output(v, offer, false);
+     }},
+    {[](const given_values& v) -> design_request { return flyback_of(v); },
+     [] {
+       flyback::design shape;
+       shape.req.output_count = flyback::max_outputs;
+       const std::vector<std::string> count = {"outputs"};
+       return names_of(flyback::input_records(shape), {&count, &kTransformerNames, &kThermalNames});
+     },
+     offer_flyback},
+}};
+
+const request_form& form_of(converter_kind c) {
+  return kRequestForms[static_cast<std::size_t>(c)];
+}
+
+}  // namespace
+
 design_request make_request(converter_kind c, const given_values& values) {
-  switch (c) {
-    case converter_kind::buck:
-      return buck_of(values);
-    case converter_kind::boost:
-      return boost_of(values);
-    case converter_kind::buckboost:
-      return buckboost_of(values);
-    case converter_kind::flyback:
-      return flyback_of(values);
-  }
-  throw usage_error("unknown converter");
+  return form_of(c).read(values);
 }
 
 std::vector<std::string> known_names(converter_kind c) {
-  switch (c) {
-    case converter_kind::buck:
-      return names_of(buck::input_records(buck::design{}), {&kInductorNames, &kThermalNames});
-    case converter_kind::boost:
-      return names_of(boost::input_records(boost::design{}), {&kInductorNames, &kThermalNames});
-    case converter_kind::buckboost:
-      return names_of(buckboost::input_records(buckboost::design{}), {&kThermalNames});
-    case converter_kind::flyback: {
-      flyback::design shape;
-      shape.req.output_count = flyback::max_outputs;
-      const std::vector<std::string> count = {"outputs"};
-      return names_of(flyback::input_records(shape), {&count, &kTransformerNames, &kThermalNames});
-    }
-  }
-  return {};
+  return form_of(c).names();
 }
 
 std::vector<std::pair<std::string, std::vector<std::string>>> open_choices(
@@ -524,31 +588,7 @@ std::vector<std::pair<std::string, std::vector<std::string>>> open_choices(
   auto offer = [&](std::string name, std::vector<std::string> choices) {
     if (given(values, name) == nullptr) open.emplace_back(std::move(name), std::move(choices));
   };
-  const int outputs = c == converter_kind::flyback ? flyback_outputs(values) : 1;
-  for (int i = 0; i < outputs; ++i)
-    offer(c == converter_kind::flyback ? flyback::output_name("Diode", i) : "Diode", {"S", "F"});
-  if (c == converter_kind::buck || c == converter_kind::boost) {
-    std::vector<std::string> inductors = {"standard"};
-    if (given(values, "L") != nullptr) inductors.push_back("L");
-    if (given(values, "I") != nullptr) inductors.push_back("I");
-    offer("inductor", inductors);
-  }
-  if (c == converter_kind::flyback && given(values, "transformer") == nullptr) {
-    std::vector<std::string> transformers;
-    // The standard transformer where the catalogue has one for these requirements.
-    given_values standard = values;
-    standard.emplace_back("transformer", given_text("standard"));
-    flyback_request asked = flyback_of(standard);
-    flyback::complete_requirements(asked.requirements);
-    findings notices;
-    if (flyback::standard_transformer(asked.requirements, files, notices))
-      transformers.push_back("standard");
-    if (given(values, "Lp") != nullptr && given(values, "N1") != nullptr)
-      transformers.push_back("custom");
-    transformers.push_back("continuous");
-    transformers.push_back("discontinuous");
-    offer("transformer", transformers);
-  }
+  form_of(c).offer_choices(values, files, offer);
   // The military range takes the K package whatever is asked.
   const given_value* tamin = given(values, "Tamin");
   const given_value* tamax = given(values, "Tamax");

@@ -11,6 +11,9 @@
 namespace qx {
 namespace {
 
+// The part list's title stands indented on its line.
+constexpr std::string_view kPartListTitleIndent = "        ";
+
 constexpr std::string_view kListHelp =
     "Move with arrow keys.  Enter new values.  Press <END> when done";
 
@@ -215,9 +218,13 @@ void design::print_schematic() {
   qx::print_schematic(*shown_schematic_);
 }
 
-void design::print_part_list_titled(std::string_view title) const {
-  print_line(title);
+void design::print_part_list_title(std::string_view title) const {
+  print_line(std::string(kPartListTitleIndent) + std::string(title));
   print_line();
+}
+
+void design::print_part_list_titled(std::string_view title) const {
+  print_part_list_title(title);
   print_part_list_body(*input_list, *circuit_results, *component_values, regulator_entry.get());
 }
 

@@ -109,6 +109,8 @@ class design {
   virtual void draw_schematic(schematic_canvas& canvas) const = 0;
   // The converter's title line, then the common part list.
   void print_part_list_titled(std::string_view title) const;
+  // The title line alone, indented, and the blank line under it.
+  void print_part_list_title(std::string_view title) const;
 
  private:
   const catalogue_files* catalogues_ = nullptr;

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "console/console.hpp"
+#include "model/converter.hpp"
 #include "platform/safe_file.hpp"
 #include "platform/program_exit.hpp"
 
@@ -48,7 +49,9 @@ std::unique_ptr<design> load_design_file(const std::string& path, const design_f
   try {
     std::string keyword = in.text_line(name_length);
     long outputs = 0;
-    if (keyword == "FLYBACK") outputs = in.integer();
+    // A converter that may have more than one output gives their count after its keyword.
+    std::optional<converter_kind> kind = converter_of_keyword(keyword);
+    if (kind && identity_of(*kind).most_outputs > 1) outputs = in.integer();
     std::unique_ptr<design> recalled = factory(keyword, outputs);
     if (!recalled) {
       show_message("*ack!!! corrupted input file!");

@@ -5,13 +5,13 @@ namespace {
 
 constexpr std::array<converter_identity, converter_kind_count> kIdentities = {{
     {converter_kind::buck, "buck", "buck", "BUCK", '3', "BUCK CONVERTER",
-     regulator_family::step_down, 1},
+     regulator_family::step_down, magnetic_kind::inductor, 1},
     {converter_kind::boost, "boost", "boost", "BOOST", '1', "BOOST CONVERTER",
-     regulator_family::step_up, 1},
+     regulator_family::step_up, magnetic_kind::inductor, 1},
     {converter_kind::buckboost, "buckboost", "buck-boost", "BUCKBOOST", '4', "BUCK BOOST CONVERTER",
-     regulator_family::step_down, 1},
+     regulator_family::step_down, magnetic_kind::inductor, 1},
     {converter_kind::flyback, "flyback", "flyback", "FLYBACK", '2', "OUTPUT FLYBACK CONVERTER",
-     regulator_family::step_up, 3},
+     regulator_family::step_up, magnetic_kind::transformer, 3},
 }};
 
 static_assert(

@@ -19,6 +19,10 @@ inline constexpr std::size_t converter_kind_count = 4;
 // military range) or the step-up and flyback family (QX4402, QX3402).
 enum class regulator_family { step_down, step_up };
 
+// What stores the energy of each cycle: an inductor, or the flyback's transformer, whose
+// primary carries the current the switch sees and whose secondaries give the outputs.
+enum class magnetic_kind { inductor, transformer };
+
 // How the inductor, or the flyback transformer's primary, carries its current at full load: it
 // never falls to zero in continuous conduction, it does in every cycle in discontinuous.
 enum class conduction_mode { continuous, discontinuous };
@@ -33,6 +37,7 @@ struct converter_identity {
   char menu_key;             // '4' at the topology question
   std::string_view title;    // "BUCK BOOST CONVERTER": the part list's title
   regulator_family family;
+  magnetic_kind magnetic;
   int most_outputs;  // one, or the flyback's three
 };
 

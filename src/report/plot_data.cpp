@@ -16,8 +16,8 @@ bode_data bode_of(const design_report& report) {
 
 std::vector<waveform_panel> waveform_panels_of(const simulation::simulation_result& result,
                                                converter_kind converter) {
-  // The flyback's magnetic is the transformer: the current sensed is its primary's.
-  const bool flyback = converter == converter_kind::flyback;
+  // A transformer's current is its primary's.
+  const bool flyback = identity_of(converter).magnetic == magnetic_kind::transformer;
   std::vector<waveform_panel> panels;
   for (const simulation::corner_result& c : result.corners) {
     const simulation::corner_waveform& w = c.waveform;

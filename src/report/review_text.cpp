@@ -71,7 +71,7 @@ void operating_point_lines(std::vector<std::string>& lines, const review::operat
       [](const review::corner_point& c) { return quantity_text(c.switch_current.peak, "A"); });
   add("Switch rms",
       [](const review::corner_point& c) { return quantity_text(c.switch_current.rms, "A"); });
-  const bool flyback = report.converter == converter_kind::flyback;
+  const bool flyback = identity_of(report.converter).magnetic == magnetic_kind::transformer;
   add(flyback ? "Primary peak" : "Inductor peak",
       [](const review::corner_point& c) { return quantity_text(c.inductor.peak, "A"); });
   add(flyback ? "Primary rms" : "Inductor rms",
@@ -223,7 +223,7 @@ void simulation_lines(std::vector<std::string>& lines, const design_report& repo
       return quantity_text(c.outputs[i].diode_peak_current, "A");
     });
   }
-  const bool flyback = report.converter == converter_kind::flyback;
+  const bool flyback = identity_of(report.converter).magnetic == magnetic_kind::transformer;
   add("Switch peak", [](const simulation::corner_result& c) {
     return quantity_text(c.switch_peak_current, "A") + (c.current_limited ? " limit" : "");
   });

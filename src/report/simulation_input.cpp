@@ -5,23 +5,13 @@
 #include "review/operating_point.hpp"
 
 namespace qx {
-namespace {
-
-// The saturated switch in the duty-cycle rules: 1.1 V on the step-down chip and the boost,
-// 0.8 V in the flyback's.
-double switch_drop_of(converter_kind kind) {
-  return kind == converter_kind::flyback ? 0.8 : 1.1;
-}
-
-}  // namespace
-
 simulation_input simulation_input_of(const review::built_design& b) {
   simulation_input in;
   simulation::converter_circuit& c = in.circuit;
   c.kind = b.kind;
   c.vin_min = b.vinmin;
   c.vin_max = b.vinmax;
-  c.chip.switch_drop = switch_drop_of(b.kind);
+  c.chip.switch_drop = b.controller.switch_drop;
   c.chip.switch_current_limit = review::chip_switch_limit(b);
   for (const review::output_design& o : b.outputs) {
     simulation::output_stage stage;
@@ -32,7 +22,8 @@ simulation_input simulation_input_of(const review::built_design& b) {
     if (o.ilmin && *o.ilmin > 0) stage.minimum_load_current = *o.ilmin;
     stage.capacitor = {o.output_capacitor.capacitance, o.output_capacitor.esr};
     stage.diode_drop = o.diode.forward_drop;
-    stage.turns_ratio = b.kind == converter_kind::flyback ? o.turns_ratio : 1;
+    stage.turns_ratio =
+        identity_of(b.kind).magnetic == magnetic_kind::transformer ? o.turns_ratio : 1;
     c.outputs.push_back(stage);
     in.expected.outputs.push_back({o.vout, o.ripple_requirement});
   }
@@ -46,6 +37,16 @@ simulation_input simulation_input_of(const review::built_design& b) {
   } else if (!b.outputs.empty()) {
     c.divider = simulation::internal_divider(b.outputs[0].vout);
   }
+  if (uses_step_down_chip(b.kind)) {
+    c.step_down.amplifier_gain = b.controller.amplifier_gain;
+  } else {
+    c.step_up.compensation_resistor = b.controller.compensation_resistor;
+    c.step_up.compensation_capacitor = b.controller.compensation_capacitor;
+    c.step_up.slope_compensation = b.controller.slope_compensation;
+    c.step_up.minimum_on_time = b.controller.minimum_on_time;
+  }
+  c.snubber = {b.snubber.resistance, b.snubber.capacitance};
+  in.problem = simulation::circuit_problem(c);
   in.expected.switch_current_limit = c.chip.switch_current_limit;
   in.expected.mode = b.assumed_mode;
   if (b.loop.outcome == review::loop_outcome::analysed) {

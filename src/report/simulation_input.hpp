@@ -18,18 +18,17 @@ struct simulation_input {
   simulation::converter_circuit circuit;
   simulation::design_expectation expected;
   // Why the design cannot be simulated as it stands (a part without a usable value); empty when
-  // it can. Set once the circuit is complete.
+  // it can.
   std::string problem;
 };
 
 // The input from the review's built design: the converter, its inputs, each output with its
 // capacitor (the ESR the review computes with: the record's, or the limit's for a part without
 // one) and its rectifier's drop, the inductor or transformer, the input capacitors, the divider
-// (the fixed part's own one when the regulator is not adjustable), the switch drop of the duty
-// cycle rules and the chip's switch current limit, and the expectation: nominal outputs, their
-// ripple requirements, the assumed conduction mode and the analysed loop. The controller's own
-// parts (the step-down gain K, the step-up Rc and Cc, the flyback's ramp and snubber) are the
-// converter's to add, and then the problem to be set with simulation::circuit_problem.
+// (the fixed part's own one when the regulator is not adjustable), the controller's parts and
+// figures, the snubber, the chip's switch current limit, and the expectation: nominal outputs,
+// their ripple requirements, the assumed conduction mode and the analysed loop; and why the
+// circuit cannot be simulated, if it cannot.
 simulation_input simulation_input_of(const review::built_design& b);
 
 // A simulation of the design and where it disagrees with the design.

@@ -99,6 +99,26 @@ struct loop_result {
   double phase_margin = 0;         // degrees
 };
 
+// The controller besides the chip, and the chip's figures as the converter's rules take them:
+// the saturated switch in the duty-cycle rules, the step-down chip's error-amplifier gain K, the
+// step-up chip's compensation network and, as the boost and the flyback rules each take them,
+// the ramp of its slope compensation and its shortest switch pulse. What a chip does not have
+// is 0.
+struct controller_design {
+  double switch_drop = 0;             // V
+  double amplifier_gain = 0;          // K, V/V
+  double compensation_resistor = 0;   // Rc, Ohm
+  double compensation_capacitor = 0;  // Cc, F
+  double slope_compensation = 0;      // A/s, the ramp in switch-current terms
+  double minimum_on_time = 0;         // s
+};
+
+// The flyback's RCD clamp across the primary; none when both are 0.
+struct snubber_design {
+  double resistance = 0;   // Rs, Ohm
+  double capacitance = 0;  // Cs, F
+};
+
 struct built_design {
   converter_kind kind = converter_kind::buck;
   double vinmin = 0;  // V
@@ -112,6 +132,8 @@ struct built_design {
   std::vector<capacitor_part> input_capacitors;
   feedback_divider divider;
   std::vector<other_part> other_parts;
+  controller_design controller;
+  snubber_design snubber;
   // The conduction mode the design assumed at full load (the buck's and buck-boost's as decided
   // from the chosen inductor, the boost's continuous, the flyback's transformer design).
   conduction_mode assumed_mode = conduction_mode::continuous;

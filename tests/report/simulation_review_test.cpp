@@ -142,12 +142,22 @@ TEST(SimulationInput, TheBuiltDesignsPartsAndTheChipsFigures) {
                         {part_origin::catalogue, 1e-6, 0, 20, std::nullopt}};
   b.assumed_mode = conduction_mode::discontinuous;
   b.loop = {review::loop_outcome::analysed, 1100, 60};
+  // The controller as the flyback's rules take it, and its clamp.
+  b.controller = {0.8, 0, 2.2e3, 100e-9, 480000, 1e-6};
+  b.snubber = {470, 2.2e-9};
 
   simulation_input in = simulation_input_of(b);
   const simulation::converter_circuit& c = in.circuit;
   EXPECT_EQ(c.kind, converter_kind::flyback);
   EXPECT_EQ(c.vin_min, 10);
   EXPECT_EQ(c.chip.switch_drop, 0.8);
+  EXPECT_EQ(c.step_up.compensation_resistor, 2.2e3);
+  EXPECT_EQ(c.step_up.compensation_capacitor, 100e-9);
+  EXPECT_EQ(c.step_up.slope_compensation, 480000);
+  EXPECT_EQ(c.step_up.minimum_on_time, 1e-6);
+  EXPECT_EQ(c.snubber.resistance, 470);
+  EXPECT_EQ(c.snubber.capacitance, 2.2e-9);
+  EXPECT_EQ(in.problem, "");
   // Discontinuous below 0 C: the 3.0 A limit of the cold transformer check.
   EXPECT_EQ(c.chip.switch_current_limit, 3.0);
   ASSERT_EQ(c.outputs.size(), 2u);
@@ -173,8 +183,12 @@ TEST(SimulationInput, TheBuiltDesignsPartsAndTheChipsFigures) {
   b.kind = converter_kind::buck;
   b.outputs = {o1};
   b.divider = {true, 37400, 2000, part_origin::catalogue, part_origin::catalogue};
+  b.controller = {1.1, 51, 0, 0, 0, 0};
+  b.snubber = {};
   simulation_input buck = simulation_input_of(b);
   EXPECT_EQ(buck.circuit.chip.switch_drop, 1.1);
+  EXPECT_EQ(buck.circuit.step_down.amplifier_gain, 51);
+  EXPECT_FALSE(buck.circuit.snubber.present());
   EXPECT_EQ(buck.circuit.chip.switch_current_limit, 1.3);
   EXPECT_FALSE(buck.circuit.divider.internal);
   EXPECT_EQ(buck.circuit.divider.r1, 37400);

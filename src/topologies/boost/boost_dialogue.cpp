@@ -103,7 +103,7 @@ void boost_dialogue::draw_schematic(schematic_canvas& canvas) const {
 }
 
 void boost_dialogue::print_part_list() {
-  print_part_list_titled("        BOOST CONVERTER");
+  print_part_list_titled(part_list_title(converter_kind::boost, 1));
 }
 
 complex_value boost_dialogue::loop_gain(double angular_frequency) const {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "dialogue/design.hpp"
-#include "report/converter_reports.hpp"
 #include "topologies/boost/boost_file.hpp"
 #include "topologies/boost/boost_model.hpp"
+#include "topologies/boost/boost_report.hpp"
 
 namespace qx {
 

@@ -6,9 +6,6 @@
 namespace qx::boost {
 namespace {
 
-// The chip's internal ramp against the inductor's up-slope Vinmax / L, in V/H:
-// a = 494000 × L / Vinmax + 1.
-constexpr double slope_constant = 494000;
 // The current loop's switching pole: ωs = 104000 / (a × D') rad/s, twice the switching frequency
 // figure lowered by the slope ratio and the off fraction.
 constexpr double sampling_pole_constant = 104000;
@@ -122,7 +119,7 @@ loop_model loop_for(double vinmax, double vout, double ilmax, double min_duty, d
   const double r = loop.load_resistance;
   loop.off_fraction = 1 - min_duty;
   const double d_off = loop.off_fraction;
-  loop.slope_ratio = (slope_constant * inductor) / vinmax + 1;
+  loop.slope_ratio = (slope_compensation * inductor) / vinmax + 1;
   const double a = loop.slope_ratio;
   loop.boundary_factor = (2 * inductor * switching_frequency) / r;
   const double k = loop.boundary_factor;

@@ -86,7 +86,7 @@ void buck_dialogue::draw_schematic(schematic_canvas& canvas) const {
 }
 
 void buck_dialogue::print_part_list() {
-  print_part_list_titled("        BUCK CONVERTER");
+  print_part_list_titled(part_list_title(converter_kind::buck, 1));
 }
 
 complex_value buck_dialogue::loop_gain(double angular_frequency) const {

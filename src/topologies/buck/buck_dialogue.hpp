@@ -1,9 +1,9 @@
 #pragma once
 
 #include "dialogue/design.hpp"
-#include "report/converter_reports.hpp"
 #include "topologies/buck/buck_file.hpp"
 #include "topologies/buck/buck_model.hpp"
+#include "topologies/buck/buck_report.hpp"
 
 namespace qx {
 

@@ -75,7 +75,7 @@ void buckboost_dialogue::draw_schematic(schematic_canvas& canvas) const {
 }
 
 void buckboost_dialogue::print_part_list() {
-  print_part_list_titled("        BUCK BOOST CONVERTER");
+  print_part_list_titled(part_list_title(converter_kind::buckboost, 1));
 }
 
 complex_value buckboost_dialogue::loop_gain(double angular_frequency) const {

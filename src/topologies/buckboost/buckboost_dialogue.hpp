@@ -1,9 +1,9 @@
 #pragma once
 
 #include "dialogue/design.hpp"
-#include "report/converter_reports.hpp"
 #include "topologies/buckboost/buckboost_file.hpp"
 #include "topologies/buckboost/buckboost_model.hpp"
+#include "topologies/buckboost/buckboost_report.hpp"
 
 namespace qx {
 

@@ -152,11 +152,7 @@ void flyback_dialogue::draw_schematic(schematic_canvas& canvas) const {
 }
 
 void flyback_dialogue::print_part_list() {
-  std::string title = "        ";
-  title += static_cast<char>('0' + model.req.output_count);
-  title += " OUTPUT FLYBACK CONVERTER";
-  print_line(title);
-  print_line();
+  print_part_list_title(part_list_title(converter_kind::flyback, model.req.output_count));
   bool printed =
       print_part_list_body(*input_list, *circuit_results, *component_values, regulator_entry.get());
   if (printed && transformer_entry) print_part_entry(*transformer_entry);

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "dialogue/design.hpp"
-#include "report/converter_reports.hpp"
 #include "topologies/flyback/flyback_file.hpp"
 #include "topologies/flyback/flyback_model.hpp"
+#include "topologies/flyback/flyback_report.hpp"
 #include "topologies/flyback/flyback_rules.hpp"
 
 namespace qx {

@@ -1,0 +1,94 @@
+#include "converters/registry.hpp"
+
+#include <array>
+#include <type_traits>
+
+#include "topologies/boost/boost_file.hpp"
+#include "topologies/boost/boost_report.hpp"
+#include "topologies/boost/boost_schematic.hpp"
+#include "topologies/buck/buck_file.hpp"
+#include "topologies/buck/buck_report.hpp"
+#include "topologies/buck/buck_schematic.hpp"
+#include "topologies/buckboost/buckboost_file.hpp"
+#include "topologies/buckboost/buckboost_report.hpp"
+#include "topologies/buckboost/buckboost_schematic.hpp"
+#include "topologies/flyback/flyback_file.hpp"
+#include "topologies/flyback/flyback_report.hpp"
+#include "topologies/flyback/flyback_schematic.hpp"
+
+namespace qx {
+namespace {
+
+// The index of the model's alternative.
+template <class Model, std::size_t I = 0>
+constexpr std::size_t alternative_of() {
+  if constexpr (std::is_same_v<std::variant_alternative_t<I, design_model>, Model>) {
+    return I;
+  } else {
+    return alternative_of<Model, I + 1>();
+  }
+}
+
+// The converters' own functions over the model that holds them, found by their argument's type.
+template <class Model>
+converter_descriptor describe(design_model (*read_file)(record_reader&, int)) {
+  constexpr auto kind = static_cast<converter_kind>(alternative_of<Model>());
+  return {
+      identity_of(kind),
+      [](const design_model& m) {
+        if constexpr (requires(const Model& d) { d.req.output_count; }) {
+          return std::get<Model>(m).req.output_count;
+        } else {
+          return 1;
+        }
+      },
+      read_file,
+      [](record_writer& out, const design_model& m) { write_design_file(out, std::get<Model>(m)); },
+      [](const design_model& m) { return input_records(std::get<Model>(m)); },
+      [](const design_model& m) { return report_of(std::get<Model>(m)); },
+      [](schematic_canvas& canvas, const design_model& m) {
+        draw_schematic(canvas, std::get<Model>(m));
+      },
+  };
+}
+
+const std::array<converter_descriptor, converter_kind_count>& descriptors() {
+  static const std::array<converter_descriptor, converter_kind_count> all = {
+      describe<buck::design>(
+          [](record_reader& in, int) -> design_model { return buck::read_design_file(in); }),
+      describe<boost::design>(
+          [](record_reader& in, int) -> design_model { return boost::read_design_file(in); }),
+      describe<buckboost::design>(
+          [](record_reader& in, int) -> design_model { return buckboost::read_design_file(in); }),
+      describe<flyback::design>([](record_reader& in, int outputs) -> design_model {
+        return flyback::read_design_file(in, outputs);
+      }),
+  };
+  return all;
+}
+
+}  // namespace
+
+converter_kind kind_of(const design_model& model) {
+  return static_cast<converter_kind>(model.index());
+}
+
+const converter_descriptor& descriptor_of(converter_kind kind) {
+  return descriptors()[static_cast<std::size_t>(kind)];
+}
+
+const converter_descriptor& descriptor_of(const design_model& model) {
+  return descriptor_of(kind_of(model));
+}
+
+design_report report_heading(const design_model& model) {
+  const converter_descriptor& d = descriptor_of(model);
+  design_report r;
+  r.converter = d.identity.kind;
+  r.outputs = d.outputs(model);
+  r.title = part_list_title(r.converter, r.outputs);
+  r.requirements = d.input_records(model);
+  return r;
+}
+
+}  // namespace qx

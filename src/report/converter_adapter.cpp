@@ -1,0 +1,134 @@
+#include "report/converter_adapter.hpp"
+
+#include <optional>
+#include <utility>
+
+#include "review/review.hpp"
+
+namespace qx {
+namespace {
+
+// A rating of a catalogue part; a stand-in's ratings are the limits it was asked to meet and a
+// typed part has none, so neither is read as a rating.
+std::optional<double> rating_of(const part& p, std::string_view name) {
+  if (p.origin != part_origin::catalogue) return std::nullopt;
+  double value = p.rating_value(name);
+  if (value <= 0) return std::nullopt;
+  return value;
+}
+
+thermal_report thermal_of(const design_results& results) {
+  thermal_report t;
+  // θJA is set by the package question of every thermal check and by nothing else.
+  t.checked = results.thermal.theta_ja > 0;
+  t.package_kind = results.thermal.package_kind;
+  t.theta_ja = results.thermal.theta_ja;
+  t.junction_temp = results.thermal.junction_temp;
+  return t;
+}
+
+}  // namespace
+
+review::capacitor_part built_output_capacitor(const part& p, double esr_max) {
+  review::capacitor_part c;
+  c.origin = p.origin;
+  c.capacitance = p.value;
+  c.esr = p.origin == part_origin::catalogue && p.rating_value("ESR") > 0 ? p.rating_value("ESR")
+                                                                          : esr_max;
+  c.voltage_rating = rating_of(p, "Vmax");
+  c.ripple_rating = rating_of(p, "Iripple");
+  return c;
+}
+
+review::capacitor_part built_input_capacitor(const part& p) {
+  review::capacitor_part c;
+  c.origin = p.origin;
+  c.capacitance = p.value;
+  double vmax = p.rating_value("Vmax");
+  if (vmax > 0) c.voltage_rating = vmax;
+  return c;
+}
+
+review::inductor_part built_inductor(const part& p) {
+  review::inductor_part l;
+  l.origin = p.origin;
+  l.inductance = p.value;
+  l.current_rating = rating_of(p, "Imax");
+  return l;
+}
+
+review::diode_part built_diode(const part& p, rectifier_kind kind) {
+  review::diode_part d;
+  d.origin = p.origin;
+  d.kind = kind;
+  d.forward_drop = forward_drop(kind);
+  // A diode record's value is its reverse voltage.
+  if (p.origin == part_origin::catalogue) d.reverse_rating = p.value;
+  d.current_rating = rating_of(p, "Icont");
+  return d;
+}
+
+review::feedback_divider built_divider(bool adjustable, const part& r1, const part& r2) {
+  review::feedback_divider d;
+  d.adjustable = adjustable;
+  if (!adjustable) return d;
+  d.r1 = r1.value;
+  d.r2 = r2.value;
+  d.r1_origin = r1.origin;
+  d.r2_origin = r2.origin;
+  return d;
+}
+
+void build_common(review::built_design& b, const common_requirements& c, const design_results& r) {
+  b.vinmin = c.vinmin;
+  b.vinmax = c.vinmax;
+  b.tamin = c.tamin;
+  b.tamax = c.tamax;
+  // θJA is set by the package question of every thermal check.
+  if (r.thermal.theta_ja > 0) b.junction_temperature = r.thermal.junction_temp;
+}
+
+review::loop_result built_loop(const stability_outcome& s) {
+  review::loop_result l;
+  if (s.found) {
+    l.outcome = review::loop_outcome::analysed;
+    l.crossover_frequency = s.crossover_frequency;
+    l.phase_margin = s.phase_margin;
+  } else if (s.failure == crossover_failure::below_one_radian) {
+    l.outcome = review::loop_outcome::crossover_below_1hz;
+  } else if (s.failure == crossover_failure::above_switching) {
+    l.outcome = review::loop_outcome::crossover_above_switching;
+  }
+  return l;
+}
+
+std::vector<part_origin> origins_of(const std::vector<part*>& parts) {
+  std::vector<part_origin> origins;
+  for (const part* p : parts)
+    origins.push_back(p->origin);
+  return origins;
+}
+
+design_report assemble_report(report_pieces pieces) {
+  design_report r;
+  r.converter = pieces.converter;
+  r.outputs = pieces.outputs;
+  r.title = part_list_title(pieces.converter, pieces.outputs);
+  r.requirements = std::move(pieces.requirements);
+  r.requirement_findings = std::move(pieces.requirement_findings);
+  r.limits = std::move(pieces.limits);
+  for (std::size_t i = 0; i < pieces.components.size(); ++i)
+    r.parts.push_back(reported_part_of(pieces.components[i], i < pieces.component_origins.size()
+                                                                 ? pieces.component_origins[i]
+                                                                 : part_origin::stand_in));
+  r.parts.push_back(reported_part_of(pieces.regulator, pieces.regulator_origin));
+  r.loop.outcome = pieces.loop;
+  r.loop.gain = loop_points(pieces.loop_gain, r.loop.outcome);
+  r.thermal = thermal_of(*pieces.results);
+  r.circuit_parameters = pieces.results->reported.values();
+  r.review = review::review_design(pieces.built);
+  r.simulation_in = simulation_input_of(pieces.built);
+  return r;
+}
+
+}  // namespace qx

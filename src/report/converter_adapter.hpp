@@ -1,0 +1,87 @@
+#pragma once
+
+// What every converter's report adapter shares: the parts of a converter's model as the design
+// review reads them, and the report put together from what the converter's rules give.
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "model/complex.hpp"
+#include "model/converter.hpp"
+#include "model/design_common.hpp"
+#include "model/design_records.hpp"
+#include "model/finding.hpp"
+#include "model/part.hpp"
+#include "report/design_report.hpp"
+#include "review/built_design.hpp"
+#include "rules/stability.hpp"
+
+namespace qx {
+
+// An output capacitor: the ESR to compute with is the part's, or for a part without one (a
+// stand-in or a typed value) the worst the limits allow.
+review::capacitor_part built_output_capacitor(const part& p, double esr_max);
+// An input capacitor of the general catalogue: the voltage it must stand is what the design asks
+// of it, its ESR is not known.
+review::capacitor_part built_input_capacitor(const part& p);
+review::inductor_part built_inductor(const part& p);
+review::diode_part built_diode(const part& p, rectifier_kind kind);
+// The divider of an adjustable output; none for a fixed-voltage part.
+review::feedback_divider built_divider(bool adjustable, const part& r1, const part& r2);
+// The requirements every converter has, and the junction temperature of a thermal check.
+void build_common(review::built_design& b, const common_requirements& c, const design_results& r);
+review::loop_result built_loop(const stability_outcome& s);
+
+// The built design of a single-output converter (buck, boost, buck-boost): its output, inductor,
+// input capacitor and divider from the model's requirements `req`, limits `lim` and chosen
+// parts `chosen`, with the ripple it is to meet and whether its regulator is adjustable.
+template <class Design>
+review::built_design single_output_built_design(converter_kind kind, const Design& d,
+                                                double ripple_requirement, bool adjustable,
+                                                const stability_outcome& loop) {
+  review::built_design b;
+  b.kind = kind;
+  build_common(b, d.req.common, d.results);
+  review::output_design out;
+  out.vout = d.req.vout;
+  out.ilmax = d.req.ilmax;
+  out.ripple_requirement = ripple_requirement;
+  out.diode = built_diode(d.chosen.diode, d.req.diode);
+  out.output_capacitor = built_output_capacitor(d.chosen.cout, d.lim.esr_max);
+  b.outputs = {out};
+  b.inductor = built_inductor(d.chosen.inductor);
+  b.input_capacitors = {built_input_capacitor(d.chosen.cin)};
+  b.divider = built_divider(adjustable, d.chosen.r1, d.chosen.r2);
+  b.loop = built_loop(loop);
+  return b;
+}
+
+// What a converter's rules give for its report: the columns as the screens show them, the
+// component column's parts (in its order) and the regulator with the origins of the parts they
+// show, the loop analysed again from the chosen parts, and the built design.
+struct report_pieces {
+  converter_kind converter = converter_kind::buck;
+  int outputs = 1;
+  std::vector<value_record> requirements;
+  findings requirement_findings;
+  std::vector<value_record> limits;
+  std::vector<component_record> components;
+  std::vector<part_origin> component_origins;
+  component_record regulator;
+  part_origin regulator_origin = part_origin::catalogue;
+  stability_outcome loop;
+  std::function<complex_value(double angular_frequency)> loop_gain;
+  const design_results* results = nullptr;
+  review::built_design built;
+};
+
+// The report: the title, the columns, the parts (a part of the column without an origin counts
+// as a stand-in), the loop's gain over frequency, the thermal check, the circuit parameters, the
+// design review and the simulation's input.
+design_report assemble_report(report_pieces pieces);
+
+// The origins of the parts a component column shows.
+std::vector<part_origin> origins_of(const std::vector<part*>& parts);
+
+}  // namespace qx

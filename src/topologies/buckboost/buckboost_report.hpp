@@ -1,0 +1,20 @@
+#pragma once
+
+// The inverting buck-boost converter's design as the report, the design review and the circuit
+// simulation take it: made from its model with the records the screens show and the loop analysed
+// again from the chosen parts.
+
+#include "report/design_report.hpp"
+#include "review/built_design.hpp"
+#include "rules/stability.hpp"
+#include "topologies/buckboost/buckboost_model.hpp"
+
+namespace qx {
+
+// The parts as chosen with their ratings and origins, the mode the design assumed, the loop as
+// analysed, the controller's parts and the junction temperature of a thermal check.
+review::built_design built_design_of(const buckboost::design& d, const stability_outcome& loop);
+
+design_report report_of(const buckboost::design& d);
+
+}  // namespace qx
