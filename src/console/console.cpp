@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "platform/printer.hpp"
 #include "platform/program_exit.hpp"
@@ -51,6 +52,89 @@ void attach_console(Terminal& terminal, Printer& printer) {
   console().printer = &printer;
   console().printer_failed = false;
   console().put_back_key = 0;
+  console().layers = {};
+  console().redrawing = false;
+  terminal.set_resize_handler([](const ScreenModel& before) { lay_out_again(before); });
+}
+
+void set_screen(std::function<void()> draw, status_row status) {
+  console_state& c = console();
+  if (c.redrawing) return;
+  c.layers.screen = std::move(draw);
+  c.layers.status = status;
+  c.layers.overlays.clear();
+}
+
+int add_overlay(std::function<void()> draw) {
+  console_state& c = console();
+  const int id = c.next_overlay++;
+  if (!c.redrawing) c.layers.overlays.emplace_back(id, std::move(draw));
+  return id;
+}
+
+void remove_overlay(int id) {
+  console_state& c = console();
+  if (c.redrawing) return;
+  std::erase_if(c.layers.overlays, [id](const auto& overlay) { return overlay.first == id; });
+}
+
+void drop_overlays() {
+  console_state& c = console();
+  if (!c.redrawing) c.layers.overlays.clear();
+}
+
+screen_scope::screen_scope() : saved_(console().layers) {}
+
+screen_scope::~screen_scope() {
+  console().layers = std::move(saved_);
+}
+
+void redraw_screen() {
+  console_state& c = console();
+  if (c.redrawing || !c.layers.screen) return;
+  // The drawing works from copies: a screen that sets itself again as it draws changes nothing.
+  const screen_layers layers = c.layers;
+  c.redrawing = true;
+  try {
+    layers.screen();
+    for (const auto& overlay : layers.overlays)
+      overlay.second();
+  } catch (...) {
+    c.redrawing = false;
+    throw;
+  }
+  c.redrawing = false;
+}
+
+void lay_out_again(const ScreenModel& before) {
+  ScreenModel& screen = terminal().screen();
+  const int rows = screen.rows();
+  const bool drawn = static_cast<bool>(console().layers.screen);
+  if (drawn) {
+    redraw_screen();
+  } else {
+    // Nothing says how the screen is drawn: what fits is kept from the top.
+    for (int y = 2; y <= std::min(rows, before.rows()); ++y)
+      screen.copy_row(before, y, y);
+  }
+  // The prompt or message on row 1 and the status line never depend on the height.
+  screen.copy_row(before, 1, 1);
+  const bool status_kept = !drawn || console().layers.status == status_row::kept;
+  if (status_kept && rows > 1) screen.copy_row(before, before.rows(), rows);
+  int y = before.cursor_y();
+  if (y == before.rows() && status_kept) y = rows;
+  screen.move_to(before.cursor_x(), y);
+  screen.set_colours(before.fg(), before.bg());
+  screen.set_cursor_visible(before.cursor_visible());
+}
+
+void restore_screen(const ScreenModel& before) {
+  ScreenModel& screen = terminal().screen();
+  if (before.rows() == screen.rows()) {
+    screen.restore(before);
+  } else {
+    lay_out_again(before);
+  }
 }
 
 Terminal& terminal() {
@@ -157,6 +241,7 @@ void show_status(std::string_view text) {
 }
 
 void clear_work_screen() {
+  set_screen(clear_work_screen, status_row::kept);
   set_colours(colours().input);
   clear_screen();
   show_prompt("");

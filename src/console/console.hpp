@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "model/notation.hpp"
 #include "platform/keys.hpp"
@@ -11,6 +13,7 @@ namespace qx {
 
 class Terminal;
 class Printer;
+class ScreenModel;
 
 struct colour_pair {
   int fg = 0;
@@ -35,6 +38,19 @@ struct colour_scheme {
 colour_scheme monochrome_colour_scheme();
 colour_scheme colour_colour_scheme();
 
+// Whether the last row of a screen is the status line (kept as it was when the screen is drawn
+// again) or belongs to the screen itself.
+enum class status_row { drawn_by_screen, kept };
+
+// The screen the dialogue has up, as it can be drawn again whole when the terminal changes its
+// height: the screen that fills the terminal and what stands over it, each drawing itself for
+// the present number of rows.
+struct screen_layers {
+  std::function<void()> screen;
+  status_row status = status_row::drawn_by_screen;
+  std::vector<std::pair<int, std::function<void()>>> overlays;  // with their ids, lowest first
+};
+
 // The program-wide console: the terminal everything is written to, the printer, the colour
 // scheme and the screen height. Attached once at start-up (tests attach their own).
 struct console_state {
@@ -47,6 +63,9 @@ struct console_state {
   // A key the yes/no questions answer with an action of its own (0: none).
   int question_key = 0;
   std::function<void()> question_action;
+  screen_layers layers;
+  int next_overlay = 1;
+  bool redrawing = false;  // the layers are being drawn again: they are not changed meanwhile
 };
 
 console_state& console();
@@ -70,6 +89,49 @@ int read_raw_key();
 bool key_waiting();
 // Gives a key read ahead back, to be read again by the next read (one key at most).
 void put_back_key(int key);
+
+// The screen laid out again for another height. Every screen of the dialogue says how it draws
+// itself; row 1, the prompt and message line, always stays as it was, and so does a status line.
+//
+// The screen that now fills the terminal (the caller draws it as well): what stood over the one
+// before goes with it.
+void set_screen(std::function<void()> draw, status_row status = status_row::drawn_by_screen);
+// Something drawn over the screen (a result box, the entry under the cursor), standing until the
+// screen is set again, the overlays are dropped or it is removed; its id.
+int add_overlay(std::function<void()> draw);
+void remove_overlay(int id);
+// A list drawn again over its window wipes what stood over the columns.
+void drop_overlays();
+// An overlay for as long as the object lives.
+class scoped_overlay {
+ public:
+  explicit scoped_overlay(std::function<void()> draw) : id_(add_overlay(std::move(draw))) {}
+  ~scoped_overlay() { remove_overlay(id_); }
+  scoped_overlay(const scoped_overlay&) = delete;
+  scoped_overlay& operator=(const scoped_overlay&) = delete;
+
+ private:
+  int id_;
+};
+// The screen and its overlays kept while a view is shown over them, and put back after.
+class screen_scope {
+ public:
+  screen_scope();
+  ~screen_scope();
+  screen_scope(const screen_scope&) = delete;
+  screen_scope& operator=(const screen_scope&) = delete;
+
+ private:
+  screen_layers saved_;
+};
+// Draws the screen and its overlays again as they stand now.
+void redraw_screen();
+// Lays the screen out again after `before`, the screen as it was: drawn again for the present
+// height with the prompt line, the status line and the cursor of `before`.
+void lay_out_again(const ScreenModel& before);
+// Gives back the screen a view was shown over: cell for cell as `before` holds it when the
+// height is the same, else laid out again.
+void restore_screen(const ScreenModel& before);
 
 void show_prompt(std::string_view text);
 void show_message(std::string_view text);

@@ -24,11 +24,23 @@ std::string right_aligned(std::string_view text, std::size_t width) {
   return out;
 }
 
+// The columns of the screen, 26 characters wide, from row 5 down to the frame's bottom line
+// wherever the screen ends.
+constexpr int kColumnTop = 5;
+constexpr int kInputLeft = 2, kInputRight = 27;
+constexpr int kLimitLeft = 28, kLimitRight = 53;
+constexpr int kComponentLeft = 54, kComponentRight = 79;
+
+template <typename List>
+std::unique_ptr<List> column(int left, int right, colour_pair colours) {
+  return std::make_unique<List>(left, right, kColumnTop, param_list::above_frame_bottom, colours,
+                                kListHelp);
+}
+
 }  // namespace
 
 design::design() {
-  const int rows = screen_rows();
-  input_list = std::make_unique<param_list>(2, 27, 5, rows - 2, colours().input, kListHelp);
+  input_list = column<param_list>(kInputLeft, kInputRight, colours().input);
   reset_rebuilt_lists();
 }
 
@@ -50,11 +62,9 @@ const catalogue_files& design::catalogues() const {
 }
 
 void design::reset_rebuilt_lists() {
-  const int rows = screen_rows();
-  component_values =
-      std::make_unique<component_list>(54, 79, 5, rows - 2, colours().component, kListHelp);
-  limit_list = std::make_unique<param_list>(28, 53, 5, rows - 2, colours().limit, kListHelp);
-  circuit_results = std::make_unique<param_list>(28, 53, 5, rows - 2, colours().limit, kListHelp);
+  component_values = column<component_list>(kComponentLeft, kComponentRight, colours().component);
+  limit_list = column<param_list>(kLimitLeft, kLimitRight, colours().limit);
+  circuit_results = column<param_list>(kLimitLeft, kLimitRight, colours().limit);
 }
 
 void design::edit_inputs() {
@@ -82,23 +92,19 @@ bool design::show_findings(const findings& list) const {
 }
 
 void design::show_inputs(const std::vector<value_record>& records) {
-  const int rows = screen_rows();
-  input_list = std::make_unique<param_list>(2, 27, 5, rows - 2, colours().input, kListHelp);
+  input_list = column<param_list>(kInputLeft, kInputRight, colours().input);
   for (const auto& record : records)
     input_list->add_record(record);
 }
 
 void design::show_limits(const std::vector<value_record>& records) {
-  const int rows = screen_rows();
-  limit_list = std::make_unique<param_list>(28, 53, 5, rows - 2, colours().limit, kListHelp);
+  limit_list = column<param_list>(kLimitLeft, kLimitRight, colours().limit);
   for (const auto& record : records)
     limit_list->add_record(record);
 }
 
 void design::show_components(const std::vector<component_record>& records) {
-  const int rows = screen_rows();
-  component_values =
-      std::make_unique<component_list>(54, 79, 5, rows - 2, colours().component, kListHelp);
+  component_values = column<component_list>(kComponentLeft, kComponentRight, colours().component);
   for (const auto& record : records)
     component_values->add_record(record);
 }
@@ -108,8 +114,7 @@ void design::show_regulator(const component_record& record) {
 }
 
 void design::show_reported_results() {
-  const int rows = screen_rows();
-  circuit_results = std::make_unique<param_list>(28, 53, 5, rows - 2, colours().limit, kListHelp);
+  circuit_results = column<param_list>(kLimitLeft, kLimitRight, colours().limit);
   for (const auto& value : results().reported.values())
     circuit_results->add_entry(value.name,
                                new_real_value(value.value, value.unit, appfunction::af_pos), "");
@@ -130,17 +135,22 @@ void design::show_stability(const stability_outcome& outcome) {
   if (!outcome.found) return;
 
   const stability_results& r = results().stability;
-  set_colours(colours().notice);
-  const int m = screen_rows() / 2;
-  draw_box_over_columns(23, m - 2, 57, m + 1);
-  go_to(24, m - 1);
-  write_text(right_aligned("Cross-over", 15));
-  put_number(r.crossover_frequency);
-  write_text("Hz   ");
-  go_to(24, m);
-  write_text(right_aligned("Phase margin", 15));
-  put_number(r.phase_margin);
-  write_text("Deg  ");
+  // The box stands over the columns, in the middle of the screen however tall it is.
+  auto draw = [crossover = r.crossover_frequency, margin = r.phase_margin] {
+    set_colours(colours().notice);
+    const int m = screen_rows() / 2;
+    draw_box_over_columns(23, m - 2, 57, m + 1);
+    go_to(24, m - 1);
+    write_text(right_aligned("Cross-over", 15));
+    put_number(crossover);
+    write_text("Hz   ");
+    go_to(24, m);
+    write_text(right_aligned("Phase margin", 15));
+    put_number(margin);
+    write_text("Deg  ");
+  };
+  add_overlay(draw);
+  draw();
 }
 
 void design::ask_package() {
@@ -166,31 +176,39 @@ void design::show_thermal_verdict(double junction_temperature, bool settled) {
       record_thermal_check(results(), common().tamax, {junction_temperature, settled});
   const thermal_results& thermal = results().thermal;
   if (!record.settled) show_message(thermal_runaway_finding().text);
-  set_colours(colours().notice);
-  const int m = screen_rows() / 2;
-  draw_box_over_columns(12, m - 2, 67, m + 1);
-  go_to(13, m - 1);
-  write_text(right_aligned("Junction Temp", 41));
-  put_number(record.estimated_temperature);
-  write_text("C    ");
-  go_to(13, m);
-  write_text(right_aligned("Junction to ambient thermal resistance", 41));
-  put_number(thermal.theta_ja);
-  write_text("C/W  ");
+  auto draw_result = [temperature = record.estimated_temperature, theta = thermal.theta_ja] {
+    set_colours(colours().notice);
+    const int m = screen_rows() / 2;
+    draw_box_over_columns(12, m - 2, 67, m + 1);
+    go_to(13, m - 1);
+    write_text(right_aligned("Junction Temp", 41));
+    put_number(temperature);
+    write_text("C    ");
+    go_to(13, m);
+    write_text(right_aligned("Junction to ambient thermal resistance", 41));
+    put_number(theta);
+    write_text("C/W  ");
+  };
+  add_overlay(draw_result);
+  draw_result();
 
   const thermal_verdict& verdict = record.verdict;
   if (verdict.exceeded && !verdict.beyond_any_sink) {
-    set_colours(colours().notice);
-    draw_box_over_columns(14, 10, 65, 15);
-    const std::string lines[] = {
-        "To ensure that the switching regulator does not",
-        "reach thermal shutdown, a heatsink will be",
-        "required with a thermal resistance from case",
-        "to ambient of no more than " + format_fixed(verdict.required_sink, 6, 2) + " C/W"};
-    for (int i = 0; i < 4; ++i) {
-      go_to(16, 11 + i);
-      write_text(lines[i]);
-    }
+    auto draw_sink = [sink = verdict.required_sink] {
+      set_colours(colours().notice);
+      draw_box_over_columns(14, 10, 65, 15);
+      const std::string lines[] = {
+          "To ensure that the switching regulator does not",
+          "reach thermal shutdown, a heatsink will be",
+          "required with a thermal resistance from case",
+          "to ambient of no more than " + format_fixed(sink, 6, 2) + " C/W"};
+      for (int i = 0; i < 4; ++i) {
+        go_to(16, 11 + i);
+        write_text(lines[i]);
+      }
+    };
+    add_overlay(draw_sink);
+    draw_sink();
   }
   show_reported_results();
   // The runaway message was shown before the box; the verdict's own message after it.

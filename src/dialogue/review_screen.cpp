@@ -131,15 +131,29 @@ void write_netlist_file(const design_report& report) {
 void show_design_review(design& d) {
   design_report report = d.report();
   std::vector<std::string> lines = review_lines(report);
-  const std::size_t page = static_cast<std::size_t>(std::max(1, screen_rows() - 1));
   std::size_t top = 0;
+  // The review is a view over the dialogue's screen, drawn again from its lines whenever the
+  // terminal changes its height; the screen it was opened over is set again after it.
+  screen_scope over_dialogue;
+  auto last_top_now = [&lines] {
+    const std::size_t page = static_cast<std::size_t>(std::max(1, screen_rows() - 1));
+    return lines.size() > page ? lines.size() - page : 0;
+  };
+  set_screen([&] {
+    // A taller screen shows more of the end: the page is kept full.
+    top = std::min(top, last_top_now());
+    draw_page(lines, top);
+  });
   for (;;) {
-    const std::size_t last_top = lines.size() > page ? lines.size() - page : 0;
-    top = std::min(top, last_top);
+    top = std::min(top, last_top_now());
     draw_page(lines, top);
     // The review's own keys; ESC here is no request to leave the program.
     int key = read_raw_key();
     if (key == key_end || key == key_escape) break;
+    // A page is as long as the screen is now (the terminal may have changed its height while
+    // the key was awaited).
+    const std::size_t page = static_cast<std::size_t>(std::max(1, screen_rows() - 1));
+    const std::size_t last_top = last_top_now();
     if (key == key_down) top = std::min(top + 1, last_top);
     if (key == key_up && top > 0) --top;
     if (key == key_page_down) top = std::min(top + page, last_top);

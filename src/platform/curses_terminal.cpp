@@ -88,6 +88,13 @@ struct CursesTerminal::Impl {
 
 namespace {
 
+// The fewest rows the screen is given, however short the terminal: the prompt line, one row and
+// the status line.
+constexpr int kLeastRows = 3;
+
+// Default colours, cursor home, the whole terminal cleared.
+constexpr const char* kClearTerminal = "\033[0m\033[H\033[2J";
+
 // The glyphs of code page 437 that have a line-drawing or plain form in every terminal.
 chtype line_drawing_fallback(std::uint8_t code) {
   switch (code) {
@@ -246,7 +253,7 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(bool monochrome, std::strin
   impl->device_columns = COLS;
   impl->device_rows = LINES;
   impl->narrow = COLS < ScreenModel::columns;
-  int rows = std::max(LINES, 3);
+  int rows = std::max(LINES, kLeastRows);
   int mode = impl->colour ? 3 : 7;
   return std::unique_ptr<CursesTerminal>(new CursesTerminal(rows, mode, std::move(impl)));
 }
@@ -336,6 +343,9 @@ void CursesTerminal::take_down_picture() {
   impl_->picture = nullptr;
   write_raw(impl_->picture_removal);
   impl_->picture_removal.clear();
+  // The picture went to the terminal past curses, over all its columns: the whole terminal is
+  // cleared here, so that nothing of it stays beside the 80 columns curses draws again.
+  write_raw(kClearTerminal);
   redraw_all();
 }
 
@@ -343,6 +353,9 @@ void CursesTerminal::redraw_all() {
   impl_->device_columns = COLS;
   impl_->device_rows = LINES;
   impl_->narrow = COLS < ScreenModel::columns;
+  // The screen follows the terminal's height and is laid out again for it (a terminal too narrow
+  // to show it keeps the height it had until it is wide again).
+  if (!impl_->narrow) change_rows(std::max(LINES, kLeastRows));
   if (impl_->narrow) {
     // The picture cannot be shown in so few columns either; a kitty image would stay under the
     // request, so it goes now and comes back when the terminal is wide again.

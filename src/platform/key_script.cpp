@@ -15,15 +15,33 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 28> kNamedKeys = {{
-    {"Enter", key_enter},   {"Esc", key_escape},      {"Bksp", key_backspace},
-    {"Tab", key_tab},       {"Space", key_space},     {"Up", key_up},
-    {"Down", key_down},     {"Left", key_left},       {"Right", key_right},
-    {"PgUp", key_page_up},  {"PgDn", key_page_down},  {"Home", key_home},
-    {"End", key_end},       {"Ins", key_insert},      {"Del", key_delete},
-    {"F1", key_f1},         {"F2", key_f1 + 1},       {"F3", key_f1 + 2},
-    {"F4", key_f1 + 3},     {"F5", key_f1 + 4},       {"F6", key_f1 + 5},
-    {"F7", key_f1 + 6},     {"F8", key_f1 + 7},       {"F9", key_f1 + 8},
-    {"F10", key_f10},       {"Lt", '<'},              {"Gt", '>'},
+    {"Enter", key_enter},
+    {"Esc", key_escape},
+    {"Bksp", key_backspace},
+    {"Tab", key_tab},
+    {"Space", key_space},
+    {"Up", key_up},
+    {"Down", key_down},
+    {"Left", key_left},
+    {"Right", key_right},
+    {"PgUp", key_page_up},
+    {"PgDn", key_page_down},
+    {"Home", key_home},
+    {"End", key_end},
+    {"Ins", key_insert},
+    {"Del", key_delete},
+    {"F1", key_f1},
+    {"F2", key_f1 + 1},
+    {"F3", key_f1 + 2},
+    {"F4", key_f1 + 3},
+    {"F5", key_f1 + 4},
+    {"F6", key_f1 + 5},
+    {"F7", key_f1 + 6},
+    {"F8", key_f1 + 7},
+    {"F9", key_f1 + 8},
+    {"F10", key_f10},
+    {"Lt", '<'},
+    {"Gt", '>'},
     {"Hash", '#'},
 }};
 
@@ -78,6 +96,17 @@ std::vector<ScriptKey> parse_key_script(std::string_view text,
           if (!n || *n < 0) return fail("bad <Ahead:N>");
           next_ahead = true;
           next_delay = *n;
+          continue;
+        }
+        if (name.starts_with("Rows:")) {
+          auto n = parse_int(name.substr(5));
+          if (!n || *n < least_script_rows || *n > most_script_rows)
+            return fail("bad <Rows:N>: N must be " + std::to_string(least_script_rows) + " to " +
+                        std::to_string(most_script_rows));
+          if (next_ahead) return fail("<Ahead> before <Rows:N>: only a key is typed ahead");
+          ScriptKey resize;
+          resize.rows = *n;
+          keys.push_back(resize);
           continue;
         }
         if (name.starts_with("Code:")) {

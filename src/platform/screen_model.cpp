@@ -155,6 +155,20 @@ int ScreenModel::take_bells() {
   return n;
 }
 
+void ScreenModel::resize(int rows) {
+  rows_ = std::max(rows, 1);
+  cells_.assign(static_cast<std::size_t>(columns * rows_), Cell{' ', fg_, bg_});
+  y_ = std::min(y_, rows_);
+  pending_wrap_ = false;
+  ++generation_;
+}
+
+void ScreenModel::copy_row(const ScreenModel& from, int from_y, int y) {
+  if (from_y < 1 || from_y > from.rows_ || y < 1 || y > rows_) return;
+  std::copy_n(from.cells_.begin() + from.index(1, from_y), columns, cells_.begin() + index(1, y));
+  ++generation_;
+}
+
 void ScreenModel::restore(const ScreenModel& saved) {
   if (saved.rows_ != rows_) return;
   cells_ = saved.cells_;

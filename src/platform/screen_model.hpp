@@ -56,8 +56,15 @@ class ScreenModel {
   std::string dump() const;
 
   // Puts back every cell, the cursor and the colours of an earlier copy of this screen (a view
-  // shown over the dialogue gives it back as it was); counts as a change.
+  // shown over the dialogue gives it back as it was); counts as a change. A copy of another
+  // number of rows is not put back.
   void restore(const ScreenModel& saved);
+  // The screen made `rows` rows high (at least one), every cell blank in the colours in force,
+  // the cursor kept where it still fits; counts as a change. What it showed is drawn again by
+  // its owner.
+  void resize(int rows);
+  // Puts back the cells of one row of another screen (of the same width) into row `y`.
+  void copy_row(const ScreenModel& from, int from_y, int y);
 
   // Bells sounded since the last call.
   int take_bells();

@@ -6,9 +6,18 @@ namespace qx {
 
 ScriptedTerminal::ScriptedTerminal(std::vector<ScriptKey> keys, int rows, int display_mode,
                                    std::FILE* screen_log)
-    : Terminal(rows), keys_(std::move(keys)), display_mode_(display_mode), screen_log_(screen_log) {}
+    : Terminal(rows),
+      keys_(std::move(keys)),
+      display_mode_(display_mode),
+      screen_log_(screen_log) {}
+
+void ScriptedTerminal::take_resizes() {
+  while (next_ < keys_.size() && keys_[next_].rows > 0)
+    change_rows(keys_[next_++].rows);
+}
 
 int ScriptedTerminal::read_key() {
+  take_resizes();
   bells_ += screen().take_bells();
   if (next_ >= keys_.size()) {
     std::fputs("qxdesign: the key script ran out while the program waited for a key\n", stderr);
@@ -16,12 +25,14 @@ int ScriptedTerminal::read_key() {
   }
   int code = keys_[next_].code;
   if (screen_log_ != nullptr)
-    log_screen("=== key " + std::to_string(next_ + 1) + ": " + key_script_name(code));
+    log_screen("=== key " + std::to_string(delivered_ + 1) + ": " + key_script_name(code));
   ++next_;
+  ++delivered_;
   return code;
 }
 
 bool ScriptedTerminal::key_waiting() {
+  take_resizes();
   if (next_ >= keys_.size()) return false;
   ScriptKey& key = keys_[next_];
   if (!key.ahead) return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -9,9 +10,10 @@ namespace qx {
 
 struct graphics_picture;
 
-// The text console: an 80-column screen of `rows` rows (taken once at start-up), keys as one
-// byte each, a key-waiting test, and a restore that leaves the user's terminal as it was found.
-// Everything above the platform layer writes through screen() and reads keys through here.
+// The text console: an 80-column screen of `rows` rows (the terminal's height, followed when it
+// changes), keys as one byte each, a key-waiting test, and a restore that leaves the user's
+// terminal as it was found. Everything above the platform layer writes through screen() and
+// reads keys through here.
 class Terminal {
  public:
   explicit Terminal(int rows) : screen_(rows) {}
@@ -51,9 +53,22 @@ class Terminal {
   void set_parting_text(std::string text) { parting_text_ = std::move(text); }
   const std::string& parting_text() const { return parting_text_; }
 
+  // Called, while a key is awaited or looked for, when the terminal has changed its number of
+  // rows: the screen has the new height and is blank, `before` is the screen as it was. The
+  // handler draws the screen again, laid out for the new height; without one, what fits is
+  // kept from the top.
+  using resize_handler = std::function<void(const ScreenModel& before)>;
+  void set_resize_handler(resize_handler handler) { resize_handler_ = std::move(handler); }
+
+ protected:
+  // The terminal is now `rows` rows high (at least one): the screen follows, and the handler
+  // lays it out again. Nothing happens when the height is the same.
+  void change_rows(int rows);
+
  private:
   ScreenModel screen_;
   std::string parting_text_;
+  resize_handler resize_handler_;
 };
 
 }  // namespace qx

@@ -17,7 +17,7 @@
 namespace qx {
 namespace {
 
-void show_column_header() {
+void draw_column_header() {
   set_colours(colours().header);
   clear_screen();
   draw_box(1, 2, 80, screen_rows() - 1);
@@ -31,13 +31,26 @@ void show_columns(const design& current) {
   current.component_values->show_list();
 }
 
+// The framed header of the three columns: from here on the design's screen, its columns
+// drawn from the design as it stands whenever the screen is laid out again.
+void show_column_header(const design& current) {
+  set_screen(
+      [&current] {
+        draw_column_header();
+        show_columns(current);
+      },
+      status_row::kept);
+  draw_column_header();
+}
+
 // Once a design has its parts, F2 at any yes/no question opens its review; the screen it was
-// opened from, boxes and all, comes back afterwards.
+// opened from, boxes and all, comes back afterwards (laid out again if the terminal changed its
+// height meanwhile).
 void offer_review(design& current) {
   set_question_key(key_f2, [&current] {
     const ScreenModel before = terminal().screen();
     show_design_review(current);
-    terminal().screen().restore(before);
+    restore_screen(before);
   });
 }
 
@@ -104,7 +117,7 @@ bool change_inputs_step(design& current) {
   return true;
 }
 
-void show_edit_warning() {
+void draw_edit_warning() {
   set_colours(colours().notice);
   draw_box(15, 8, 65, 15);
   const char* lines[] = {"Please note that editing actual component",
@@ -114,6 +127,11 @@ void show_edit_warning() {
     go_to(20, 10 + i);
     write_text(lines[i]);
   }
+}
+
+void show_edit_warning() {
+  add_overlay(draw_edit_warning);
+  draw_edit_warning();
   show_message("");
 }
 
@@ -149,7 +167,7 @@ void modify_and_save(design& current) {
 
 void output_step(design& current) {
   current.show_schematic();
-  show_column_header();
+  show_column_header(current);
   show_columns(current);
   if (ask_yes_no("Print circuit on an Epson compatible printer?") && printer_ready()) {
     current.print_schematic();
@@ -171,14 +189,14 @@ void design_one_circuit(designer_session& session) {
   if (recalled) session.last_design = std::move(created);
   current->use_catalogues(session.catalogues);
   if (!recalled) {
-    show_column_header();
+    show_column_header(*current);
     current->edit_inputs();
     session.last_design = std::move(created);
     current->limit_list->show_list();
     component_step(*current, true);
     modify_and_save(*current);
   } else {
-    show_column_header();
+    show_column_header(*current);
     show_columns(*current);
     offer_review(*current);
     if (ask_yes_no("Change this design?")) {

@@ -164,7 +164,9 @@ void display_check() {
   set_cursor_visible(true);
 }
 
-void show_title_screens() {
+namespace {
+
+void draw_title_screen() {
   const int rows = screen_rows();
   set_colours(7, 0);
   set_colours(0, 0);
@@ -190,19 +192,17 @@ void show_title_screens() {
   set_colours(7, 0);
   write_at(15, rows - 1, "qxdesign 0.1  Copyright 2026 the qxdesign developers.");
   write_at(15, rows, "Free to use and share; it comes with no warranty.");
-  set_cursor_visible(false);
-  read_key();
+}
 
+void draw_notice_screen() {
   set_colours(15, 0);
   clear_screen();
   for (std::size_t i = 0; i < kNotice.size(); ++i)
     write_at(1, static_cast<int>(i) + 2, kNotice[i]);
-  write_at(27, rows, "PRESS ANY KEY TO CONTINUE");
-  read_key();
-  set_cursor_visible(true);
+  write_at(27, screen_rows(), "PRESS ANY KEY TO CONTINUE");
 }
 
-void show_topology_help() {
+void draw_topology_help() {
   const int rows = screen_rows();
   set_colours(colours().help);
   clear_screen();
@@ -215,6 +215,25 @@ void show_topology_help() {
   }
   write_at(1, rows - 1, "               To view the helpfile, PRESS <F1> NOW.");
   write_at(1, rows, "               To exit the program at any time, press <ESC>");
+}
+
+}  // namespace
+
+void show_title_screens() {
+  set_screen(draw_title_screen);
+  draw_title_screen();
+  set_cursor_visible(false);
+  read_key();
+
+  set_screen(draw_notice_screen);
+  draw_notice_screen();
+  read_key();
+  set_cursor_visible(true);
+}
+
+void show_topology_help() {
+  set_screen(draw_topology_help);
+  draw_topology_help();
 }
 
 void show_readme() {
@@ -233,12 +252,16 @@ void show_readme() {
   for (; it != end && text.size() < kReadmeLimit; ++it)
     text.push_back(*it);
 
-  const int step = screen_rows() - 3;
   std::size_t top = 0;  // the first character shown, 0-based
   const std::size_t last = text.empty() ? 0 : text.size() - 1;
+  // The pager is a view over the help screen: the screen it came from is set again after it.
+  screen_scope over_help_screen;
+  set_screen([&] { draw_pager_page(text, top); });
   for (;;) {
     draw_pager_page(text, top);
     int key = read_key();
+    // A page is as long as the screen is now.
+    const int step = screen_rows() - 3;
     if (key == key_up || key == key_page_up) {
       // Back by line feeds, as the pager moves forward by them, then to the start of that line.
       int counted = 0;

@@ -32,12 +32,14 @@ fail() {
 # tmux_start [WIDTH HEIGHT [NAME=VALUE ...]]: a session of WIDTH x HEIGHT (80 x 25) whose shell
 # has only HOME, PATH, TERM=xterm-256color and the NAME=VALUE words given, which the pane's own
 # shell expands: 'TMUX=$TMUX' 'TMUX_PANE=$TMUX_PANE' keep the variables tmux sets for the pane.
+# The shell keeps no history file, so that nothing is written into the work folder as the
+# session ends and the folder is removed.
 tmux_start() {
   local width=${1:-80} height=${2:-25}
   if [ $# -ge 2 ]; then shift 2; else shift $#; fi
   local extra="$*"
   tmux_cmd -f /dev/null new-session -d -s "$TMUX_SESSION" -x "$width" -y "$height" \
-    "env -i HOME=$TMUX_WORK PATH=$PATH TERM=xterm-256color $extra PS1='$ ' bash --norc --noprofile" \
+    "env -i HOME=$TMUX_WORK PATH=$PATH TERM=xterm-256color HISTFILE=/dev/null $extra PS1='$ ' bash --norc --noprofile" \
     || fail "cannot start tmux"
   tmux_cmd set-option -t "$TMUX_SESSION" -g default-terminal xterm-256color >/dev/null 2>&1 || true
   tmux_wait_for '\$' || fail "no shell prompt"
@@ -74,6 +76,44 @@ tmux_wait_for_change() {
     sleep 0.1
   done
   return 1
+}
+
+# The pane's first ROWS rows, cut to the program's 80 columns, trailing blanks removed.
+tmux_screen_80() { tmux_screen | head -"$1" | LC_ALL=C.UTF-8 sed -E 's/^(.{0,80}).*/\1/; s/ *$//'; }
+# Everything right of the program's 80 columns, row by row.
+tmux_screen_right_of_80() { tmux_screen | LC_ALL=C.UTF-8 sed -E 's/^.{0,80}//'; }
+
+# What the program shows after the keys of the key-script file KEYS, headless at ROWS rows, as the
+# pane shows it: its last screen, trailing blanks removed. PROGRAM runs in $TMUX_WORK.
+headless_screen() {
+  local program=$1 rows=$2 keys=$3
+  (cd "$TMUX_WORK" && "$program" --keys "$keys" --rows "$rows" --printer /dev/null \
+    --screen-log "$TMUX_WORK/headless.log" >/dev/null 2>&1)
+  sed -n '/^=== end /,$p' "$TMUX_WORK/headless.log" | tail -n +2 | sed 's/ *$//'
+  rm -f "$TMUX_WORK/headless.log"
+}
+
+# Waits until the pane's first ROWS rows (80 columns) are the text EXPECTED, for at most
+# TMUX_TEST_TIMEOUT seconds; fails with the difference otherwise.
+tmux_wait_for_screen() {
+  local rows=$1 expected=$2 what=$3 deadline=$((SECONDS + TMUX_TEST_TIMEOUT))
+  while [ $SECONDS -lt $deadline ]; do
+    [ "$(tmux_screen_80 "$rows")" = "$expected" ] && return 0
+    sleep 0.1
+  done
+  diff <(echo "$expected") <(tmux_screen_80 "$rows") >&2
+  fail "$what"
+}
+
+# Waits until nothing shows right of the program's 80 columns on any row of the pane.
+tmux_wait_for_blank_right() {
+  local deadline=$((SECONDS + TMUX_TEST_TIMEOUT))
+  while [ $SECONDS -lt $deadline ]; do
+    [ -z "$(tmux_screen_right_of_80 | tr -d ' \n')" ] && return 0
+    sleep 0.1
+  done
+  tmux_screen_right_of_80 | grep -an '[^ ]' | head -3 >&2
+  fail "${1:-something shows right of the 80 columns}"
 }
 
 # Whether the cursor is shown (1) or hidden (0) in the pane.

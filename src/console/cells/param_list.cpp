@@ -37,6 +37,8 @@ const choice_value* param_entry::choice() const {
 }
 
 void param_entry::draw(bool highlighted) const {
+  // A screen made shorter than the column shows what fits above the frame's bottom line.
+  if (y > screen_rows() - 2) return;
   if (highlighted) {
     set_colours(colours.bg, colours.fg);
   } else {
@@ -74,6 +76,10 @@ void param_entry::print_entry() const {
 
 param_list::param_list(int left, int right, int top, int bottom, colour_pair c, std::string_view h)
     : x1(left), x2(right), y1(top), y2(bottom), colours(c), help(cut(h, description_length)) {}
+
+int param_list::bottom() const {
+  return y2 > 0 ? y2 : screen_rows() + y2;
+}
 
 void param_list::append_node(std::unique_ptr<param_entry> entry) {
   entries_.push_back(std::move(entry));
@@ -118,7 +124,7 @@ void param_list::place(param_entry& entry) {
   entry.up = &last;
   entry.x = last.x;
   entry.y = last.y + 1;
-  if (entry.y > y2) {
+  if (entry.y > bottom()) {
     entry.x = last.x + last.width;
     entry.y = y1;
   }
@@ -167,8 +173,10 @@ void param_list::set_relation(std::string_view name, char relation) {
 }
 
 void param_list::show_list() const {
+  // What stood over the columns goes with the list drawn anew.
+  drop_overlays();
   set_colours(colours);
-  terminal().screen().clear_rect(x1, y1, x2, y2);
+  terminal().screen().clear_rect(x1, y1, x2, bottom());
   for (const auto& entry : entries_)
     entry->draw(false);
 }
@@ -188,6 +196,9 @@ bool param_list::edit_list() {
   show_list();
   if (entries_.empty()) return false;
   param_entry* current = entries_.front().get();
+  // The entry under the cursor, highlighted with its help on the status line, stands over the
+  // list for as long as it is edited.
+  scoped_overlay cursor([&current] { current->draw(true); });
   current->draw(true);
   show_prompt(help);
   int key = 0;

@@ -46,9 +46,13 @@ class param_entry {
 };
 
 // An ordered list of entries shown in a screen window, filled top to bottom and then in further
-// sub-columns 26 columns to the right.
+// sub-columns 26 columns to the right. A bottom row of zero or below counts from the screen's
+// last row, wherever that is as the terminal changes its height: -2 is the row above the frame
+// of the three columns.
 class param_list {
  public:
+  static constexpr int above_frame_bottom = -2;
+
   param_list(int x1, int x2, int y1, int y2, colour_pair colours, std::string_view help);
   virtual ~param_list() = default;
   param_list(const param_list&) = delete;
@@ -88,6 +92,9 @@ class param_list {
   param_entry& at(std::size_t i) { return *entries_[i]; }
   const param_entry& at(std::size_t i) const { return *entries_[i]; }
   const std::vector<std::unique_ptr<param_entry>>& entries() const { return entries_; }
+
+  // The window's bottom row on the screen as it is now.
+  int bottom() const;
 
   int x1, x2, y1, y2;
   colour_pair colours;

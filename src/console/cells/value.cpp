@@ -33,13 +33,19 @@ bool real_value::edit(int& key, int x, int y, int width) {
   if (key != '-' && key != '.' && !is_digit(key)) return false;
   number_typing typing(static_cast<char>(key));
   int d = 0;
-  for (;;) {
+  // The number as typed so far, the end of a long one where the cursor is.
+  auto draw_field = [&] {
     set_colours(colours().edit_field);
     blank_field(x, y, width);
     go_to(x + 1, y);
     std::string_view text = typing.text();
     std::size_t visible = width > 1 ? static_cast<std::size_t>(width - 1) : 0;
     write_text(text.size() > visible ? text.substr(text.size() - visible) : text);
+  };
+  // It stands over the column for as long as it is typed.
+  scoped_overlay field(draw_field);
+  for (;;) {
+    draw_field();
     d = read_key();
     if (d == key_backspace || d == key_left) {
       // Deleting from an empty text abandons the edit.
