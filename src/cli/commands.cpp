@@ -147,7 +147,7 @@ std::vector<sweep_axis> sweep_axes(const sweep_command& command) {
 std::string write_outputs(const output_files& outputs, const design_outcome& outcome,
                           const design_report& report) {
   if (!outputs.design_file.empty()) {
-    std::string error = write_file_safely(outputs.design_file, design_file_bytes(outcome));
+    std::string error = write_file_saying_why(outputs.design_file, design_file_bytes(outcome));
     if (!error.empty()) return error;
   }
   if (!outputs.schematic_png.empty()) {
@@ -166,7 +166,7 @@ std::string write_outputs(const output_files& outputs, const design_outcome& out
       return "Unable to write the Bode plot " + file + ": " + error;
   }
   if (!outputs.bom_csv.empty()) {
-    std::string error = write_file_safely(outputs.bom_csv, bom_csv(report));
+    std::string error = write_file_saying_why(outputs.bom_csv, bom_csv(report));
     if (!error.empty()) return error;
   }
   if (!outputs.pdf.empty()) {
@@ -176,8 +176,8 @@ std::string write_outputs(const output_files& outputs, const design_outcome& out
   if (!outputs.netlist.empty()) {
     if (!report.simulation_in.problem.empty())
       return "no netlist written to " + outputs.netlist + ": the design cannot be simulated";
-    std::string error = write_file_safely(outputs.netlist,
-                                          simulation::export_netlist(report.simulation_in.circuit));
+    std::string error = write_file_saying_why(
+        outputs.netlist, simulation::export_netlist(report.simulation_in.circuit));
     if (!error.empty()) return error;
   }
   if (!outputs.waveform_png.empty() && report.simulation) {

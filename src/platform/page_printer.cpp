@@ -17,6 +17,7 @@
 #include "platform/cp437.hpp"
 #include "platform/pdf_append.hpp"
 #include "platform/png_image.hpp"
+#include "platform/safe_file.hpp"
 
 namespace qx {
 namespace {
@@ -148,47 +149,24 @@ bool pipe_document(const std::string& command, const std::string& document) {
   return written && status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Writes a file whole or not at all: into a new file beside it, then renamed over it, so that a
-// full disk or a failed write leaves the pages the file had. The file keeps its permissions.
-bool replace_file(const fs::path& path, const std::string& bytes) {
-  fs::path temporary = path;
-  temporary.replace_filename("." + path.filename().string() + ".qxdesign-" +
-                             std::to_string(::getpid()));
-  mode_t mode = 0666;
-  struct stat old {};
-  bool existed = ::stat(path.c_str(), &old) == 0;
-  if (existed) mode = old.st_mode & 07777;
-  ::unlink(temporary.c_str());
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd < 0) return false;
-  if (existed) ::fchmod(fd, mode);
-  bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
-}
-
-// A file made new: never one that is there already, which is left as it is.
-enum class new_file_result { written, exists, failed };
-new_file_result write_new_file(const std::string& path, const std::string& bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return errno == EEXIST ? new_file_result::exists : new_file_result::failed;
-  bool ok = write_all(fd, bytes);
-  ok = ::close(fd) == 0 && ok;
-  if (!ok) ::unlink(path.c_str());
-  return ok ? new_file_result::written : new_file_result::failed;
-}
-
 bool folder_writable(const fs::path& file) {
   fs::path folder = file.parent_path();
   if (folder.empty()) folder = ".";
   return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
+// A regular file with pages in it already. Anything else (a device, a pipe) is never read: a
+// device such as /dev/zero would be read for ever.
 bool has_content(const fs::path& path) {
-  std::error_code error;
-  return fs::exists(path, error) && fs::file_size(path, error) > 0;
+  struct stat target {};
+  return ::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode) && target.st_size > 0;
+}
+
+// A target that is there and no regular file or folder: a device or a named pipe, which takes
+// each printout where it is.
+bool written_in_place(const std::string& path) {
+  struct stat target {};
+  return ::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode);
 }
 
 // A PDF the printouts can be appended to: none yet, or one that reads as a PDF.
@@ -207,12 +185,25 @@ class PagePrinter : public Printer {
     } else if (target_.empty()) {
       usable_ = false;
     } else if (format_ == print_format::pdf) {
-      // A file that is there must take the pages: a PDF that can be read, and written.
       fs::path path(target_);
-      usable_ = folder_writable(path) && appendable_pdf(path) &&
-                (!fs::exists(path) || ::access(path.c_str(), W_OK) == 0);
+      in_place_ = written_in_place(target_);
+      std::error_code error;
+      if (in_place_) {
+        usable_ = ::access(path.c_str(), W_OK) == 0;
+      } else {
+        // A file that is there must take the pages: a PDF that can be read, and written.
+        usable_ = !fs::is_directory(path, error) && folder_writable(path) && appendable_pdf(path) &&
+                  (!fs::exists(path) || ::access(path.c_str(), W_OK) == 0);
+      }
     } else {
-      usable_ = folder_writable(fs::path(png_page_file_name(target_, 1)));
+      const std::string first = png_page_file_name(target_, 1);
+      in_place_ = written_in_place(first);
+      if (in_place_) {
+        target_ = first;
+        usable_ = ::access(first.c_str(), W_OK) == 0;
+      } else {
+        usable_ = folder_writable(fs::path(first));
+      }
     }
   }
 
@@ -247,6 +238,12 @@ class PagePrinter : public Printer {
     std::string document = render_pdf(pages);
     if (document.empty()) return false;
     if (to_command_) return pipe_document(command_, document);
+    if (in_place_) {
+      // Each printout is a document of its own on a device: nothing there is read back.
+      if (!write_whole_file(target_, document).written()) return false;
+      note_file(target_);
+      return true;
+    }
     std::error_code error;
     fs::path path(target_);
     // A link is followed: the file it names gets the pages.
@@ -257,7 +254,7 @@ class PagePrinter : public Printer {
       if (!appended) return false;
       document = std::move(*appended);
     }
-    if (!replace_file(real, document)) return false;
+    if (!write_whole_file(real.string(), document).written()) return false;
     note_file(target_);
     return true;
   }
@@ -270,15 +267,20 @@ class PagePrinter : public Printer {
         if (!pipe_document(command_, image)) return false;
         continue;
       }
+      if (in_place_) {
+        if (!write_whole_file(target_, image).written()) return false;
+        note_file(target_);
+        continue;
+      }
       // The next name that is free: pages already there are never written over.
       for (;;) {
         std::string name = png_page_file_name(target_, next_png_number_++);
-        new_file_result result = write_new_file(name, image);
-        if (result == new_file_result::failed) return false;
-        if (result == new_file_result::written) {
+        const file_write result = write_whole_file(name, image, existing_file::keep);
+        if (result.written()) {
           note_file(name);
           break;
         }
+        if (result.problem != file_write::fault::exists) return false;
       }
     }
     return true;
@@ -287,6 +289,7 @@ class PagePrinter : public Printer {
   std::string target_;
   print_format format_;
   bool to_command_ = false;
+  bool in_place_ = false;  // a device or a named pipe
   std::string command_;
   bool usable_ = false;
   escp_interpreter pages_;

@@ -20,6 +20,10 @@ struct qpdf_functions {
   decltype(&::qpdf_write) write = nullptr;
   decltype(&::qpdf_get_buffer_length) get_buffer_length = nullptr;
   decltype(&::qpdf_get_buffer) get_buffer = nullptr;
+  decltype(&::qpdf_has_error) has_error = nullptr;
+  decltype(&::qpdf_get_error) get_error = nullptr;
+  // Found where the library has it: stops it writing its errors on standard error itself.
+  decltype(&::qpdf_silence_errors) silence_errors = nullptr;
   bool loaded = false;
 };
 
@@ -45,7 +49,10 @@ const qpdf_functions& qpdf() {
                find(library, "qpdf_init_write_memory", f.init_write_memory) &&
                find(library, "qpdf_write", f.write) &&
                find(library, "qpdf_get_buffer_length", f.get_buffer_length) &&
-               find(library, "qpdf_get_buffer", f.get_buffer);
+               find(library, "qpdf_get_buffer", f.get_buffer) &&
+               find(library, "qpdf_has_error", f.has_error) &&
+               find(library, "qpdf_get_error", f.get_error);
+    find(library, "qpdf_silence_errors", f.silence_errors);
     return f;
   }();
   return functions;
@@ -56,8 +63,15 @@ class qpdf_document {
  public:
   explicit qpdf_document(const qpdf_functions& f) : f_(f), data_(f.init()) {
     f_.set_suppress_warnings(data_, QPDF_TRUE);
+    if (f_.silence_errors != nullptr) f_.silence_errors(data_);
   }
-  ~qpdf_document() { f_.cleanup(&data_); }
+  // An error left unasked for is written on standard error by the library as it cleans up, in
+  // its own words: the caller has said what went wrong already, so it is taken first.
+  ~qpdf_document() {
+    while (f_.has_error(data_) != QPDF_FALSE)
+      f_.get_error(data_);
+    f_.cleanup(&data_);
+  }
   qpdf_document(const qpdf_document&) = delete;
   qpdf_document& operator=(const qpdf_document&) = delete;
   qpdf_data data() const { return data_; }

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/safe_file.hpp"
+
 namespace qx {
 
 namespace {
@@ -26,11 +28,6 @@ void ignore_warning(png_structp, png_const_charp) {}
 void write_to_string(png_structp png, png_bytep data, png_size_t length) {
   static_cast<std::string*>(png_get_io_ptr(png))
       ->append(reinterpret_cast<const char*>(data), length);
-}
-
-void write_to_file(png_structp png, png_bytep data, png_size_t length) {
-  if (std::fwrite(data, 1, length, static_cast<std::FILE*>(png_get_io_ptr(png))) != length)
-    png_error(png, "the file cannot be written");
 }
 
 void flush_nothing(png_structp) {}
@@ -93,17 +90,18 @@ bool write_png(const std::string& path, const ink_picture& picture, ink_colour c
       row[x / 8] = ink_is_white ? inked : static_cast<std::uint8_t>(~inked);
     }
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = "cannot create " + path;
+  png_error_text png_error;
+  std::string bytes;
+  if (!write_grey_rows(write_to_string, &bytes, picture.width, picture.height, 1, rows.data(),
+                       png_error)) {
+    error = png_error.text[0] != 0 ? png_error.text : "cannot encode " + path;
     return false;
   }
-  png_error_text png_error;
-  bool written = write_grey_rows(write_to_file, file, picture.width, picture.height, 1, rows.data(),
-                                 png_error);
-  written = std::fclose(file) == 0 && written;
-  if (!written) {
-    error = png_error.text[0] != 0 ? png_error.text : "cannot write " + path;
+  // Written whole or not at all: an old picture stays until the new one is on the disk.
+  const file_write written = write_whole_file(path, bytes);
+  if (!written.written()) {
+    error = (written.problem == file_write::fault::writing ? "cannot write " : "cannot create ") +
+            path + (written.reason.empty() ? std::string() : ": " + written.reason);
     return false;
   }
   return true;

@@ -38,11 +38,25 @@ class FilePrinter : public Printer {
     if (fd_ >= 0) ::close(fd_);
   }
   bool write(std::string_view bytes) override {
-    if (fd_ < 0 || !write_all(fd_, bytes)) return false;
-    if (!bytes.empty()) appended_ = true;
+    if (fd_ < 0 || !write_all(fd_, bytes)) {
+      printout_failed_ = true;
+      return false;
+    }
+    if (!bytes.empty()) printout_written_ = true;
+    return true;
+  }
+  void begin_printout() override {
+    printout_failed_ = false;
+    printout_written_ = false;
+  }
+  bool end_printout() override {
+    // A printout that stopped on a failed write has said so already: it is not said, at the end
+    // of the run, to have been appended. One cut short by the end of the run was.
+    if (printout_written_ && !printout_failed_) appended_ = true;
     return true;
   }
   std::vector<std::string> finish() override {
+    end_printout();
     if (!appended_) return {};
     return {path_};
   }
@@ -50,7 +64,9 @@ class FilePrinter : public Printer {
  private:
   std::string path_;
   int fd_;
-  bool appended_ = false;
+  bool printout_written_ = false;
+  bool printout_failed_ = false;
+  bool appended_ = false;  // a printout went to the file without a failed write
 };
 
 class PipePrinter : public Printer {

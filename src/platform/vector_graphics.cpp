@@ -5,13 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <numbers>
-#include <system_error>
 #include <utility>
 
 #include "platform/cp437.hpp"
+#include "platform/safe_file.hpp"
 
 namespace qx {
 namespace {
@@ -527,26 +525,10 @@ bool pdf_document::finish() {
     s.surface = nullptr;
   }
   if (!s.error.empty()) return false;
-  // Written beside the target and moved over it, so that an old report stays whole until the
-  // new one is.
-  const std::string temporary = s.path + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(s.bytes.data(), static_cast<std::streamsize>(s.bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      s.error = s.path + ": cannot be written";
-      return false;
-    }
-  }
-  std::error_code failure;
-  std::filesystem::rename(temporary, s.path, failure);
-  if (failure) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    s.error = s.path + ": " + failure.message();
+  // Written whole or not at all: an old report stays as it was until the new one is on the disk.
+  const file_write written = write_whole_file(s.path, s.bytes);
+  if (!written.written()) {
+    s.error = write_failure_with_reason(s.path, written);
     return false;
   }
   return true;

@@ -70,8 +70,8 @@ bool finish_last_design(const command_line& cl, design& last) {
     }
   }
   if (!cl.netlist_file.empty()) {
-    std::string error = write_file_safely(cl.netlist_file,
-                                          simulation::export_netlist(report.simulation_in.circuit));
+    std::string error = write_file_saying_why(
+        cl.netlist_file, simulation::export_netlist(report.simulation_in.circuit));
     if (!error.empty()) {
       std::cerr << "qxdesign: " << error << "\n";
       written = false;
@@ -257,7 +257,7 @@ int run_program(int argc, char** argv) {
     code = exit_bad_data;
   if (!cl.report_file.empty() && session.last_design) {
     std::string json = report_json_text(session.last_design->report());
-    std::string error = write_file_safely(cl.report_file, json);
+    std::string error = write_file_saying_why(cl.report_file, json);
     if (!error.empty()) {
       std::cerr << "qxdesign: " << error << "\n";
       if (code == exit_normal) code = exit_bad_data;

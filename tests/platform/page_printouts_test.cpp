@@ -295,7 +295,8 @@ TEST(PagePrintoutFiles, APrinterThatCannotTakeThePagesIsNotReady) {
     EXPECT_EQ(messages(run),
               (std::vector<std::string>{"Unable to access printer", "Unable to access printer"}))
         << target;
-    EXPECT_EQ(run.stderr_text.find("Printouts appended"), std::string::npos) << target;
+    // Nothing else is said: not the PDF library's own words on the damaged file.
+    EXPECT_EQ(run.stderr_text, "") << target;
   }
   // The file that was there is left as it was.
   EXPECT_EQ(read_file(dir / "notes.pdf"), "not a PDF at all");

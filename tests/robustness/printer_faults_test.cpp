@@ -59,6 +59,88 @@ TEST(PrinterFaults, FileFillsUpDuringTheSchematic) {
   EXPECT_EQ(std::filesystem::file_size(dir / "printer.prn"), 8192u);
 }
 
+// The whole program in a child process with the key script `keys` and the printer `target`,
+// its screen log coming back on standard output (a pipe, which no file-size limit stops).
+program_run run_printing_in_child(const TempDir& dir, const std::string& keys,
+                                  std::vector<std::string> printer_args,
+                                  std::size_t file_size_limit = static_cast<std::size_t>(-1)) {
+  copy_data_files(dir.path());
+  write_file(dir / "keys.txt", keys);
+  std::vector<std::string> args = {"-C",           dir.path().string(),
+                                   "--keys",       (dir / "keys.txt").string(),
+                                   "--screen-log", "/dev/stdout"};
+  args.insert(args.end(), printer_args.begin(), printer_args.end());
+  child_options options;
+  options.file_size_limit = file_size_limit;
+  options.seconds = 20;
+  command_run command = run_command_in_child(args, options);
+  program_run run;
+  run.exit_code = command.exit_code;
+  run.screen_log = command.stdout_text;
+  run.stderr_text = command.stderr_text;
+  return run;
+}
+
+// A printout that stopped on a failed write is not said, at the end, to have been appended: the
+// stop was said when it happened. The part list after it finds the printer not ready.
+TEST(PrinterFaults, AStoppedPrintoutIsNotSaidToBeAppended) {
+  TempDir dir;
+  program_run run = run_printing_in_child(dir, kBothPrintouts,
+                                          {"--printer", (dir / "printer.prn").string()}, 8192);
+  EXPECT_EQ(run.exit_code, 0) << describe(run);
+  EXPECT_EQ(messages(run), (std::vector<std::string>{kStopped, kReady})) << describe(run);
+  EXPECT_EQ(run.stderr_text.find("Printouts appended"), std::string::npos) << run.stderr_text;
+  // A printout that went out whole is said.
+  TempDir room;
+  program_run whole =
+      run_printing_in_child(room, kBothPrintouts, {"--printer", (room / "printer.prn").string()});
+  EXPECT_EQ(messages(whole), std::vector<std::string>{}) << describe(whole);
+  EXPECT_EQ(whole.stderr_text, "Printouts appended to " + (room / "printer.prn").string() + "\n");
+}
+
+struct page_device_case {
+  std::string name;
+  std::string target;
+  std::string format;
+  int not_ready;  // how many "Unable to access printer" messages: one per printout refused
+};
+void PrintTo(const page_device_case& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PagesOnADevice : public ::testing::TestWithParam<page_device_case> {};
+
+// Pages for a device or a named pipe are written to it as they are, one document or picture per
+// printout, and never read back (a device without end would be read for ever); the device stays
+// a device. One that takes nothing, or a pipe nobody reads, is a printer that is not ready.
+TEST_P(PagesOnADevice, TakesEachPrintoutWhereItIs) {
+  const page_device_case& c = GetParam();
+  TempDir dir;
+  std::string target = c.target;
+  if (target == "PIPE") {
+    target = (dir / "lp").string();
+    ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+  }
+  if (!std::filesystem::exists(target)) GTEST_SKIP() << "no " << target << " here";
+  program_run run =
+      run_printing_in_child(dir, kBothPrintouts, {"--printer", target, "--print-format", c.format});
+  EXPECT_EQ(run.exit_code, 0) << describe(run);
+  EXPECT_EQ(count(messages(run), kReady), c.not_ready) << describe(run);
+  EXPECT_EQ(run.stderr_text,
+            c.not_ready == 2 ? std::string() : "Printouts appended to " + target + "\n");
+  EXPECT_FALSE(std::filesystem::is_regular_file(target));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PagesOnADevice,
+    ::testing::Values(page_device_case{"pdf_to_a_device_without_end", "/dev/zero", "pdf", 0},
+                      page_device_case{"pdf_to_the_null_device", "/dev/null", "pdf", 0},
+                      page_device_case{"png_to_a_device_without_end", "/dev/zero", "png", 0},
+                      page_device_case{"pdf_to_a_full_device", "/dev/full", "pdf", 2},
+                      page_device_case{"png_to_a_full_device", "/dev/full", "png", 2},
+                      page_device_case{"pdf_to_a_pipe_nobody_reads", "PIPE", "pdf", 2}),
+    [](const auto& info) { return info.param.name; });
+
 // A named pipe as the printer with nobody reading it: the program must not wait at start-up for
 // a reader that never comes; the printer is simply not ready.
 TEST(PrinterFaults, NamedPipeWithoutAReader) {

@@ -2,8 +2,15 @@
 
 #include "support/report_check.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -221,6 +228,82 @@ command_run run_command(std::vector<std::string> args) {
   std::filesystem::current_path(cwd);
   run.stdout_text = read_file(out_path);
   run.stderr_text = read_file(err_path);
+  return run;
+}
+
+command_run run_command_in_child(std::vector<std::string> args, const child_options& options) {
+  args.insert(args.begin(), "qxdesign");
+  std::vector<char*> argv;
+  for (auto& a : args)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int out_pipe[2];
+  int err_pipe[2];
+  command_run run;
+  if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) {
+    ADD_FAILURE() << "no pipe";
+    return run;
+  }
+  std::cout.flush();
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(options.seconds);
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (options.file_size_limit != static_cast<std::size_t>(-1)) {
+      rlimit limit{options.file_size_limit, options.file_size_limit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ::dup2(err_pipe[1], STDERR_FILENO);
+    if (options.output.empty()) {
+      ::dup2(out_pipe[1], STDOUT_FILENO);
+    } else if (options.output == "-") {
+      ::close(STDOUT_FILENO);
+    } else {
+      const int out = ::open(options.output.c_str(), O_WRONLY);
+      ::dup2(out, STDOUT_FILENO);
+      ::close(out);
+    }
+    for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+      ::close(fd);
+    const int code = run_program(static_cast<int>(args.size()), argv.data());
+    std::cout.flush();
+    std::fflush(nullptr);
+    ::_exit(code);
+  }
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+  // Both pipes are drained as the child writes, so that neither can fill and stop it.
+  pollfd ends[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  std::string* texts[2] = {&run.stdout_text, &run.stderr_text};
+  int open_ends = 2;
+  char buffer[65536];
+  while (open_ends > 0) {
+    if (::poll(ends, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (ends[i].fd < 0 || ends[i].revents == 0) continue;
+      const ssize_t n = ::read(ends[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        texts[i]->append(buffer, static_cast<std::size_t>(n));
+      } else {
+        ::close(ends[i].fd);
+        ends[i].fd = -1;
+        --open_ends;
+      }
+    }
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child) {
+    ADD_FAILURE() << "the program could not be run";
+  } else if (!WIFEXITED(status)) {
+    ADD_FAILURE() << "the program was ended by signal " << WTERMSIG(status)
+                  << (WTERMSIG(status) == SIGALRM ? " (it waited too long)" : "");
+  } else {
+    run.exit_code = WEXITSTATUS(status);
+  }
   return run;
 }
 

@@ -79,6 +79,19 @@ struct command_run {
 };
 command_run run_command(std::vector<std::string> args);
 
+// Runs the program with these arguments in a child process, as if started from a shell: with
+// standard output to `output` (a pipe whose text comes back in stdout_text when empty, closed
+// when "-"), standard error through a pipe, the session's file-size limit at `file_size_limit`
+// bytes (as if the disk filled up there; the signal of that limit is ignored, as a program's
+// writes then fail) and an alarm that ends a run that waits for more than `seconds`. A run ended
+// by a signal fails the test.
+struct child_options {
+  std::string output;
+  std::size_t file_size_limit = static_cast<std::size_t>(-1);
+  unsigned seconds = 30;
+};
+command_run run_command_in_child(std::vector<std::string> args, const child_options& options = {});
+
 // Copies the shipped catalogues and readme.doc into `dir`.
 void copy_data_files(const std::filesystem::path& dir);
 
