@@ -53,7 +53,9 @@ design_outcome read_design(const std::string& path) {
 }
 
 design_report report_of_outcome(const design_outcome& outcome) {
-  return descriptor_of(outcome.model).report(outcome.model);
+  // A design the rules made here keeps the loop they analysed; a recalled one is analysed anew.
+  const stability_outcome* settled = outcome.run.loop ? &*outcome.run.loop : nullptr;
+  return descriptor_of(outcome.model).report(outcome.model, settled);
 }
 
 void write_outcome(json_writer& out, const design_outcome& outcome, const design_report* report) {

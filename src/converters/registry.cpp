@@ -45,7 +45,9 @@ converter_descriptor describe(design_model (*read_file)(record_reader&, int)) {
       read_file,
       [](record_writer& out, const design_model& m) { write_design_file(out, std::get<Model>(m)); },
       [](const design_model& m) { return input_records(std::get<Model>(m)); },
-      [](const design_model& m) { return report_of(std::get<Model>(m)); },
+      [](const design_model& m, const stability_outcome* settled) {
+        return report_of(std::get<Model>(m), settled);
+      },
       [](schematic_canvas& canvas, const design_model& m) {
         draw_schematic(canvas, std::get<Model>(m));
       },

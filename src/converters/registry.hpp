@@ -12,6 +12,7 @@
 #include "model/design_records.hpp"
 #include "model/record_io.hpp"
 #include "report/design_report.hpp"
+#include "rules/stability.hpp"
 #include "schematic/canvas.hpp"
 #include "topologies/boost/boost_model.hpp"
 #include "topologies/buck/buck_model.hpp"
@@ -36,7 +37,9 @@ struct converter_descriptor {
   // The input column as the screen shows it.
   std::vector<value_record> (*input_records)(const design_model& model);
   // The report with the design review and the simulation's input: only for a finished design.
-  design_report (*report)(const design_model& model);
+  // With `settled`, the loop as the rules left it in the model with the outcome they found, for
+  // a design whose parts have not changed since its stability step; otherwise analysed again.
+  design_report (*report)(const design_model& model, const stability_outcome* settled);
   void (*draw_schematic)(schematic_canvas& canvas, const design_model& model);
 };
 

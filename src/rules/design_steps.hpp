@@ -64,6 +64,9 @@ enum class design_stage {
 struct design_run {
   findings shown;
   design_stage reached = design_stage::requirements;
+  // The loop as the stability step analysed it, once the design got that far; the parts the
+  // loop depends on are not changed after it.
+  std::optional<stability_outcome> loop;
   bool designed() const { return reached == design_stage::designed; }
 };
 

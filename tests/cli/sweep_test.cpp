@@ -1,6 +1,7 @@
 // The sweep's lines and the design reports, written straight from the designs, against an
 // independent serialisation: each parsed by the JSON library and written again by it gives the
-// same bytes, over designs of every converter, finished and stopped, with every alternative.
+// same bytes, over designs of every converter, finished and stopped, with every alternative. A
+// design's report takes the loop as its rules settled it: the same as the loop analysed again.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include "cli/design_outcome.hpp"
 #include "cli/sweep.hpp"
+#include "converters/registry.hpp"
 #include "report/report_json.hpp"
 #include "support/console_fixture.hpp"
 
@@ -148,6 +150,11 @@ TEST(DesignReports, AreWhatTheJsonLibraryWritesOfThemIndented) {
         const design_report report = cli::report_of_outcome(outcome);
         text = cli::outcome_json_text(outcome, &report);
         EXPECT_EQ(text, report_json_text(report));
+        // The loop the rules settled is the loop analysed again from the parts.
+        ASSERT_TRUE(outcome.run.loop);
+        const design_report analysed_again =
+            descriptor_of(outcome.model).report(outcome.model, nullptr);
+        ASSERT_EQ(report_json_text(analysed_again), text);
         ++finished;
       } else {
         text = cli::outcome_json_text(outcome, nullptr);

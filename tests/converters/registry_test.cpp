@@ -131,7 +131,7 @@ TEST_P(EveryConverter, ReportHeadingAndTheControllerOfItsRules) {
   const design_model model = GetParam().design();
   const converter_descriptor& d = descriptor_of(model);
   const design_report heading = report_heading(model);
-  const design_report report = d.report(model);
+  const design_report report = d.report(model, nullptr);
   EXPECT_EQ(report.converter, d.identity.kind);
   EXPECT_EQ(heading.title, report.title);
   EXPECT_EQ(heading.outputs, report.outputs);

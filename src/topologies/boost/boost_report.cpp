@@ -21,7 +21,7 @@ review::built_design built_design_of(const boost::design& d, const stability_out
   return b;
 }
 
-design_report report_of(const boost::design& d) {
+design_report report_of(const boost::design& d, const stability_outcome* settled) {
   report_pieces p;
   p.converter = converter_kind::boost;
   p.requirements = boost::input_records(d);
@@ -33,8 +33,9 @@ design_report report_of(const boost::design& d) {
   p.component_origins = origins_of(boost::component_parts(const_cast<boost::design&>(d)));
   p.regulator = boost::regulator_record(d);
   p.regulator_origin = d.chosen.regulator.origin;
-  const boost::loop_data loop = boost::analyse_loop(d.req, d.inductor, d.lim, d.chosen);
-  p.loop = boost::check_stability(loop, d.chosen);
+  const boost::loop_data loop =
+      settled ? d.loop : boost::analyse_loop(d.req, d.inductor, d.lim, d.chosen);
+  p.loop = settled ? *settled : boost::check_stability(loop, d.chosen);
   p.loop_gain = [&](double w) { return boost::loop_gain(loop, d.chosen, w); };
   p.results = &d.results;
   p.built = built_design_of(d, p.loop);

@@ -43,7 +43,8 @@ run_result run_design(const requirements& r, const answers& a, const catalogue_f
   if (!take_findings(run, operating_mode_notes(d.req, d.inductor))) return out;
   settle_limits(d);
   take_findings(run, choose_parts(d, files));
-  take_findings(run, record_stability(d.results, settle_loop(d)));
+  run.loop = settle_loop(d);
+  take_findings(run, record_stability(d.results, *run.loop));
   if (a.thermal) {
     thermal_record thermal = take_thermal_check(
         d.results, d.req.common, *a.thermal,

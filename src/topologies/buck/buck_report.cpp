@@ -16,7 +16,7 @@ review::built_design built_design_of(const buck::design& d, const stability_outc
   return b;
 }
 
-design_report report_of(const buck::design& d) {
+design_report report_of(const buck::design& d, const stability_outcome* settled) {
   report_pieces p;
   p.converter = converter_kind::buck;
   p.requirements = buck::input_records(d);
@@ -26,8 +26,9 @@ design_report report_of(const buck::design& d) {
   p.component_origins = origins_of(buck::component_parts(const_cast<buck::design&>(d)));
   p.regulator = buck::regulator_record(d);
   p.regulator_origin = d.chosen.regulator.origin;
-  const buck::loop_data loop = buck::analyse_loop(d.req, d.inductor, d.lim, d.chosen);
-  p.loop = buck::check_stability(loop, d.chosen);
+  const buck::loop_data loop =
+      settled ? d.loop : buck::analyse_loop(d.req, d.inductor, d.lim, d.chosen);
+  p.loop = settled ? *settled : buck::check_stability(loop, d.chosen);
   p.loop_gain = [&](double w) { return buck::loop_gain(loop, d.chosen, w); };
   p.results = &d.results;
   p.built = built_design_of(d, p.loop);

@@ -42,7 +42,8 @@ run_result run_design(const requirements& r, const answers& a, const catalogue_f
   }
   settle_limits(d);
   take_findings(run, choose_parts(d, files));
-  take_findings(run, record_stability(d.results, settle_loop(d)));
+  run.loop = settle_loop(d);
+  take_findings(run, record_stability(d.results, *run.loop));
   if (a.thermal) {
     thermal_record thermal = take_thermal_check(
         d.results, d.req.common, *a.thermal,

@@ -17,7 +17,7 @@ review::built_design built_design_of(const buckboost::design& d, const stability
   return b;
 }
 
-design_report report_of(const buckboost::design& d) {
+design_report report_of(const buckboost::design& d, const stability_outcome* settled) {
   report_pieces p;
   p.converter = converter_kind::buckboost;
   p.requirements = buckboost::input_records(d);
@@ -27,8 +27,9 @@ design_report report_of(const buckboost::design& d) {
   p.component_origins = origins_of(buckboost::component_parts(const_cast<buckboost::design&>(d)));
   p.regulator = buckboost::regulator_record(d);
   p.regulator_origin = d.chosen.regulator.origin;
-  const buckboost::loop_data loop = buckboost::analyse_loop(d.req, d.inductor, d.lim, d.chosen);
-  p.loop = buckboost::check_stability(loop, d.chosen);
+  const buckboost::loop_data loop =
+      settled ? d.loop : buckboost::analyse_loop(d.req, d.inductor, d.lim, d.chosen);
+  p.loop = settled ? *settled : buckboost::check_stability(loop, d.chosen);
   p.loop_gain = [&](double w) { return buckboost::loop_gain(loop, d.chosen, w); };
   p.results = &d.results;
   p.built = built_design_of(d, p.loop);

@@ -15,6 +15,8 @@ namespace qx {
 // analysed, the controller's parts and the junction temperature of a thermal check.
 review::built_design built_design_of(const buckboost::design& d, const stability_outcome& loop);
 
-design_report report_of(const buckboost::design& d);
+// With `settled`: the loop as the rules left it in the model, with the outcome they found, for a
+// design whose parts have not changed since its stability step; otherwise analysed again.
+design_report report_of(const buckboost::design& d, const stability_outcome* settled = nullptr);
 
 }  // namespace qx

@@ -46,7 +46,7 @@ review::built_design built_design_of(const flyback::design& d, const stability_o
   return b;
 }
 
-design_report report_of(const flyback::design& d) {
+design_report report_of(const flyback::design& d, const stability_outcome* settled) {
   report_pieces p;
   p.converter = converter_kind::flyback;
   p.outputs = d.req.output_count;
@@ -60,8 +60,9 @@ design_report report_of(const flyback::design& d) {
   p.component_origins = origins_of(flyback::component_parts(const_cast<flyback::design&>(d)));
   p.regulator = flyback::regulator_record(d);
   p.regulator_origin = d.chosen.regulator.origin;
-  const flyback::loop_model loop = flyback::analyse_loop(d.req, d.transformer, d.lim, d.chosen);
-  p.loop = flyback::check_stability(loop, d.chosen);
+  const flyback::loop_model loop =
+      settled ? d.loop : flyback::analyse_loop(d.req, d.transformer, d.lim, d.chosen);
+  p.loop = settled ? *settled : flyback::check_stability(loop, d.chosen);
   p.loop_gain = [&](double w) { return flyback::loop_gain(loop, d.chosen, w); };
   p.results = &d.results;
   p.built = built_design_of(d, p.loop);
