@@ -1,6 +1,8 @@
 #include "report/json_writer.hpp"
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <charconv>
 #include <cmath>
 
@@ -76,6 +78,58 @@ std::size_t utf8_length(std::string_view s, std::size_t at, std::size_t& valid) 
   return length;
 }
 
+// The bytes that stand for themselves in a JSON string: all of ASCII but the control characters,
+// the quotation mark and the backslash.
+constexpr std::array<bool, 256> kPlainBytes = [] {
+  std::array<bool, 256> plain{};
+  for (int byte = 0x20; byte < 0x80; ++byte)
+    plain[static_cast<std::size_t>(byte)] = byte != '"' && byte != '\\';
+  return plain;
+}();
+
+// How many of the eight bytes from `at` on stand for themselves before the first that does not,
+// eight bytes at a time: a byte below 0x20, a quotation mark, a backslash or one of 0x80 and above
+// sets the high bit of its lane (and perhaps of lanes above it, never below).
+std::size_t plain_run(const char* at) {
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  constexpr std::uint64_t highs = 0x8080808080808080;
+  std::uint64_t x = 0;
+  std::memcpy(&x, at, sizeof x);
+  auto zero_lanes = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+  const std::uint64_t flagged = ((x - ones * 0x20) & ~x & highs) | zero_lanes(x ^ (ones * '"')) |
+                                zero_lanes(x ^ (ones * '\\')) | (x & highs);
+  if (flagged == 0) return 8;
+  return static_cast<std::size_t>(std::countr_zero(flagged)) / 8;
+}
+
+// The numbers of a sweep's reports repeat: the frequencies of every loop gain, the catalogue's
+// ratings, the requirements. Their texts are kept, each thread its own, by the double's bits.
+struct number_texts {
+  static constexpr std::size_t kSlots = 4096;
+  // The longest text is 24 characters ("-2.2250738585072014e-308"); the digit writer asks for a
+  // sign's place and 23 more.
+  static constexpr std::size_t kLongest = 32;
+  std::array<std::uint64_t, kSlots> bits;
+  std::array<std::array<char, kLongest>, kSlots> text;
+  std::array<std::uint8_t, kSlots> length;  // 0: the slot is empty
+};
+thread_local number_texts g_number_texts;
+
+// The shortest digits that read back as the same double, in the form JSON readers have had from
+// the start: 5.0, 0.0001, 1e-05, 1e+16.
+std::string_view number_text(double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto slot = static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15u) >> 52);
+  number_texts& kept = g_number_texts;
+  char* text = kept.text[slot].data();
+  if (kept.length[slot] == 0 || kept.bits[slot] != bits) {
+    char* end = nlohmann::detail::to_chars(text, text + number_texts::kLongest, value);
+    kept.bits[slot] = bits;
+    kept.length[slot] = static_cast<std::uint8_t>(end - text);
+  }
+  return {text, kept.length[slot]};
+}
+
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
@@ -84,15 +138,20 @@ void append_json_string(std::string& out, std::string_view text) {
   std::size_t run = 0;  // the start of the bytes that stand for themselves, not yet appended
   std::size_t i = 0;
   while (i < text.size()) {
+    if (i + 8 <= text.size()) {
+      const std::size_t plain = plain_run(text.data() + i);
+      i += plain;
+      if (plain == 8) continue;
+    }
+    if (i >= text.size()) break;
     const auto byte = static_cast<unsigned char>(text[i]);
+    if (kPlainBytes[byte]) {
+      ++i;
+      continue;
+    }
     if (byte < 0x80) {
-      std::string_view escape = escape_of(byte, buffer);
-      if (escape.empty()) {
-        ++i;
-        continue;
-      }
       out.append(text.data() + run, i - run);
-      out += escape;
+      out += escape_of(byte, buffer);
       run = ++i;
       continue;
     }
@@ -195,11 +254,7 @@ json_writer& json_writer::number(double value) {
     out_ += "null";
     return *this;
   }
-  // The shortest digits that read back as the same double, in the form JSON readers have had
-  // from the start: 5.0, 0.0001, 1e-05, 1e+16.
-  std::array<char, 64> digits{};
-  char* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), value);
-  out_.append(digits.data(), end);
+  out_ += number_text(value);
   return *this;
 }
 

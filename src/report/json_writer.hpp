@@ -63,8 +63,9 @@ class json_writer {
 
   std::string& out_;
   layout style_;
-  // Whether each open object or array has had a member yet.
-  std::vector<bool> has_member_;
+  // Whether each open object or array has had a member yet (one byte each: a packed bit vector
+  // costs more at every value than it saves).
+  std::vector<std::uint8_t> has_member_;
   bool after_key_ = false;
 };
 
