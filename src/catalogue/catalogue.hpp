@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
-#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -79,42 +78,48 @@ catalogue_scan scan_catalogue(std::string_view path, std::span<const catalogue_c
 // The whole file, or nothing when it cannot be read.
 std::optional<std::string> read_catalogue_bytes(std::string_view path);
 
-// A catalogue read once: its bytes cut into lines and the leading numbers of every record line
-// read, so that a scan only compares numbers. Its scans give exactly what scans of the file give.
-class parsed_catalogue {
+// A catalogue larger than this is indexed without its bytes: the lines a scan chooses are read
+// again from the file. The shipped ones are a few ten kilobytes.
+inline constexpr std::uint64_t largest_kept_catalogue = std::uint64_t{4} << 20;
+
+// A catalogue read once and indexed, so that a scan only compares numbers: the kind of every
+// line, the leading numbers of every record line (at most ten) and where the lines begin. A small
+// file's bytes are kept with the index; a large one's are not, and the few lines a scan chooses
+// are read again from the file, which is then scanned whole as it now is if it has changed since.
+// The index takes less memory than the file: a byte a line, the numbers, a place every 64 lines.
+// Its scans give exactly what scans of the file give, and may run on several threads at once.
+class catalogue_index {
  public:
-  explicit parsed_catalogue(std::string bytes);
+  // A catalogue's bytes, kept.
+  explicit catalogue_index(std::string bytes);
+  // The file at `path`, its bytes kept when it is no larger than `largest_kept`; nothing when it
+  // cannot be read.
+  static std::optional<catalogue_index> of_file(
+      const std::string& path, std::uint64_t largest_kept = largest_kept_catalogue);
+  catalogue_index(catalogue_index&&) noexcept;
+  catalogue_index& operator=(catalogue_index&&) noexcept;
+  ~catalogue_index();
+
   catalogue_scan scan(std::span<const catalogue_criterion> criteria) const;
 
  private:
-  enum class line_kind : std::uint8_t { empty, comment, record };
-  struct parsed_line {
-    line_kind kind = line_kind::empty;
-    bool cut = false;          // longer than a line may be: only its start is kept
-    std::uint8_t numbers = 0;  // the leading numbers that read as numbers, at most ten
-    std::size_t begin = 0;     // the line in the bytes
-    std::size_t end = 0;
-    std::array<double, max_catalogue_fields> values{};
-    std::array<std::size_t, max_catalogue_fields> after{};  // where each of those numbers ends
-  };
-  // Whether the line's first `count` numbers read; `after_numbers` is then where they end.
-  bool numbers_read(const parsed_line& line, std::size_t count, const char*& after_numbers) const;
-
-  std::string bytes_;
-  std::vector<parsed_line> lines_;
+  struct index;
+  explicit catalogue_index(std::unique_ptr<index> built);
+  std::unique_ptr<index> index_;
 };
 
-// How the readers read a catalogue: afresh at every scan (the dialogue, where a catalogue edited
-// between two designs counts), or once, its bytes kept for every later scan (a program that makes
-// many designs without the dialogue).
+// How the readers read a catalogue: afresh at every scan, stopping where a scan may stop (the
+// dialogue, where a catalogue edited between two designs counts, and a single design made from
+// the command line), or once, indexed for every later scan (a program that makes many designs
+// without the dialogue). The index of each file is made at its first scan and shared by every
+// copy of the catalogue_files and every thread.
 enum class catalogue_reading { every_scan, once };
 
 // The folder the readers find the ten catalogue files in (the working directory when empty).
 class catalogue_files {
  public:
   explicit catalogue_files(std::string folder = {},
-                           catalogue_reading reading = catalogue_reading::every_scan)
-      : folder_(std::move(folder)), reading_(reading) {}
+                           catalogue_reading reading = catalogue_reading::every_scan);
   const std::string& folder() const { return folder_; }
   // The path of one of the ten files.
   std::string path_of(std::string_view file_name) const;
@@ -124,12 +129,13 @@ class catalogue_files {
                       findings& notices) const;
 
  private:
-  // A file as first read, or nothing when it could not be read.
-  const std::optional<parsed_catalogue>& kept(std::string_view file_name) const;
+  struct kept_catalogues;
+  // A file's index as first read, or nothing when it could not be read.
+  const std::optional<catalogue_index>& kept(std::string_view file_name) const;
 
   std::string folder_;
   catalogue_reading reading_;
-  mutable std::map<std::string, std::optional<parsed_catalogue>, std::less<>> kept_;
+  std::shared_ptr<kept_catalogues> kept_;  // with catalogue_reading::once
 };
 
 // The readers. Each answers the first fitting part with its ratings and sources, or a part

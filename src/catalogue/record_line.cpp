@@ -2,26 +2,34 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "catalogue/catalogue.hpp"
 
 namespace qx::catalogue_detail {
 
-namespace {
 // Large blocks keep a long catalogue scan at the speed of memory; small files need no more than
 // the longest line.
-constexpr std::size_t block_size = std::size_t{1} << 20;
-}  // namespace
-
-line_reader::line_reader(std::FILE* file) : file_(file) {
+line_reader::line_reader(std::FILE* file, std::uint64_t start, std::size_t block_size)
+    : file_(file), data_offset_(start) {
   // The blocks go straight into our buffer, past the stream's own.
   std::setvbuf(file_, nullptr, _IONBF, 0);
   long size = -1;
   if (std::fseek(file_, 0, SEEK_END) == 0) size = std::ftell(file_);
-  std::rewind(file_);
-  capacity_ = size >= 0 && static_cast<unsigned long>(size) <= line_length_limit
-                  ? line_length_limit + 1
-                  : block_size;
+  if (start == 0) {
+    std::rewind(file_);
+  } else if (start > static_cast<std::uint64_t>(std::numeric_limits<long>::max()) ||
+             std::fseek(file_, static_cast<long>(start), SEEK_SET) != 0) {
+    failed_ = true;
+    at_end_ = true;
+  }
+  // What is left to read, when the size is known.
+  const bool known = size >= 0;
+  const std::uint64_t left = known && static_cast<std::uint64_t>(size) > start
+                                 ? static_cast<std::uint64_t>(size) - start
+                                 : 0;
+  capacity_ = known && left <= line_length_limit ? line_length_limit + 1
+                                                 : std::max(block_size, line_length_limit + 1);
   buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
   data_ = buffer_.get();
 }
@@ -39,6 +47,7 @@ bool line_reader::fill() {
   if (at_end_) return false;
   if (begin_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+    data_offset_ += begin_;
     end_ -= begin_;
     begin_ = 0;
   }
@@ -90,6 +99,7 @@ bool line_reader::next_line(std::string_view& line, bool& cut) {
       line_end = end_;
     }
     const char* start = data_ + begin_;
+    line_offset_ = data_offset_ + begin_;
     std::size_t length = line_end - begin_;
     cut = length > line_length_limit;
     if (cut) {

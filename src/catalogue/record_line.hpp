@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string_view>
+
+#include "catalogue/catalogue.hpp"
 
 namespace qx::catalogue_detail {
 
@@ -24,7 +27,10 @@ inline constexpr char end_of_file_mark = 26;  // Ctrl-Z
 // file. The same bytes give the same lines either way.
 class line_reader {
  public:
-  explicit line_reader(std::FILE* file);
+  // From `start` on, which must be where a line begins (the first, or one just after a line
+  // feed); a block of `block_size` bytes is read at a time (more than the longest line).
+  explicit line_reader(std::FILE* file, std::uint64_t start = 0,
+                       std::size_t block_size = std::size_t{1} << 20);
   // The bytes must outlive the reader.
   explicit line_reader(std::string_view bytes);
   line_reader(const line_reader&) = delete;
@@ -35,6 +41,8 @@ class line_reader {
   bool next_line(std::string_view& line, bool& cut);
   // True when reading the file failed (a directory, an I/O error).
   bool failed() const { return failed_; }
+  // Where the line last given begins in the file or the bytes.
+  std::uint64_t line_offset() const { return line_offset_; }
 
  private:
   bool fill();
@@ -46,6 +54,8 @@ class line_reader {
   std::size_t capacity_ = 0;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  std::uint64_t data_offset_ = 0;  // where the buffer's first byte is in the file
+  std::uint64_t line_offset_ = 0;
   bool at_end_ = false;
   bool failed_ = false;
   bool skip_to_line_end_ = false;
@@ -127,6 +137,22 @@ inline number_status read_number(const char*& p, const char* end, double& value)
   if (negative) value = -value;
   p = stop;
   return number_status::ok;
+}
+
+// A record text split at its first backslash: the maker before it, the part number after it;
+// both empty without one.
+catalogue_source split_record_text(std::string_view text);
+
+// The scan's answer when nothing fits: the first limit of each criterion.
+catalogue_scan limits_of(std::span<const catalogue_criterion> criteria, bool readable);
+
+// The criteria a scan applies: the first ten.
+std::span<const catalogue_criterion> at_most_ten(std::span<const catalogue_criterion> criteria);
+
+// A record line that is cut short because it was too long has no trustworthy last number when
+// that number reaches the cut.
+inline bool ends_inside(bool cut, const char* p, const char* end) {
+  return cut && p == end;
 }
 
 // The record text: what follows the last number, at most record_text_length characters, without

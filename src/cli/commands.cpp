@@ -255,7 +255,8 @@ int run_design_command(const design_command& command, std::ostream& out, std::os
     const converter_kind c = converter_of(command.converter);
     const design_request request =
         make_request(c, design_values(command.requirements_file, command.assignments));
-    const catalogue_files files(command.catalogue_folder, catalogue_reading::once);
+    // One design scans each file as the dialogue does, only as far as its part.
+    const catalogue_files files(command.catalogue_folder);
     const design_outcome outcome = run_request(request, files);
     if (outcome.run.designed()) return finish_design(outcome, command.outputs, out, err);
     if (!write_output(out, err, outcome_json_text(outcome, nullptr))) return exit_bad_data;

@@ -1,11 +1,14 @@
-// A catalogue read once and kept in memory scans exactly as the file does: every shipped
-// catalogue against a range of requirements, and the files whose line ends, end marks and long
-// lines the scanner treats specially.
+// A catalogue read once and indexed scans exactly as the file does, with its bytes kept and
+// without them (a large file, whose chosen lines are read again): every shipped catalogue against
+// a range of requirements, and the files whose line ends, end marks and long lines the scanner
+// treats specially. A large file changed after it was indexed scans as it then is.
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogue/catalogue.hpp"
@@ -28,18 +31,25 @@ void expect_same_scan(const catalogue_scan& from_file, const catalogue_scan& fro
   }
 }
 
-// Scans the file and the catalogue parsed from its bytes with each set of criteria and compares
-// every field.
+// Scans the file and its index (made from its bytes, and from the file with and without its
+// bytes kept) with each set of criteria and compares every field; each index twice, as a sweep
+// scans it over and over.
 void expect_same_scans(const std::string& path,
                        const std::vector<std::vector<catalogue_criterion>>& criteria_sets) {
   std::optional<std::string> bytes = read_catalogue_bytes(path);
   ASSERT_TRUE(bytes) << path;
-  const parsed_catalogue parsed(*bytes);
-  for (std::size_t i = 0; i < criteria_sets.size(); ++i) {
-    const catalogue_scan from_file = scan_catalogue(path, criteria_sets[i]);
-    const std::string what = path + ", criteria " + std::to_string(i);
-    expect_same_scan(from_file, parsed.scan(criteria_sets[i]), what);
-  }
+  const catalogue_index from_bytes(*bytes);
+  const std::optional<catalogue_index> kept = catalogue_index::of_file(path);
+  const std::optional<catalogue_index> read_again = catalogue_index::of_file(path, 0);
+  ASSERT_TRUE(kept && read_again) << path;
+  for (int pass = 0; pass < 2; ++pass)
+    for (std::size_t i = 0; i < criteria_sets.size(); ++i) {
+      const catalogue_scan from_file = scan_catalogue(path, criteria_sets[i]);
+      const std::string what = path + ", criteria " + std::to_string(i);
+      expect_same_scan(from_file, from_bytes.scan(criteria_sets[i]), what + ", from bytes");
+      expect_same_scan(from_file, kept->scan(criteria_sets[i]), what + ", kept");
+      expect_same_scan(from_file, read_again->scan(criteria_sets[i]), what + ", read again");
+    }
 }
 
 TEST(KeptCatalogue, EveryShippedCatalogueScansAsItsFileOverARangeOfLimits) {
@@ -136,9 +146,84 @@ TEST(KeptCatalogue, ReadOnceTheFilesAreNotReadAgainAndAnUnreadableOneIsReportedE
   // Nor is a file that appears later read: the set is the one found at the first scan.
   dir.write("ind.cmp", " 1E-3 2 Late\\L-1\r\n");
   EXPECT_FALSE(kept.scan(inductor_catalogue, inductor, notices).chosen);
-  // A directory of a catalogue's name cannot be read whole either.
+  // A directory of a catalogue's name cannot be read whole either, nor indexed.
   std::filesystem::create_directory(dir.path() / "fast.cmp");
   EXPECT_FALSE(read_catalogue_bytes((dir.path() / "fast.cmp").string()));
+  EXPECT_FALSE(catalogue_index::of_file((dir.path() / "fast.cmp").string()));
+  EXPECT_FALSE(catalogue_index::of_file((dir.path() / "fast.cmp").string(), 0));
+}
+
+// Many records, so that the runs of identical parts, the comments and the chosen lines fall on
+// every side of the places a large file's index keeps (every 64th line).
+std::string many_records() {
+  std::string text = "# Generated: value, tolerance, maker\\part\r\n";
+  for (int i = 0; i < 3000; ++i) {
+    const std::string value = std::to_string(i / 3);
+    text += " " + value + " " + std::to_string(1 + i % 5) + " M" + std::to_string(i % 3) + "\\R-" +
+            value + "\r\n";
+    if (i % 17 == 0) text += "# a comment among them\r\n";
+    if (i % 101 == 0) text += "\r\n";
+  }
+  return text;
+}
+
+TEST(KeptCatalogue, ManyRecordsScanAsTheirFileOnEveryLineOfAPlace) {
+  CatalogueDirectory dir;
+  dir.write("res.cmp", many_records());
+  std::vector<std::vector<catalogue_criterion>> criteria_sets;
+  for (double floor : {0.0, 1.0, 63.0, 64.0, 100.0, 500.0, 999.0, 1000.0})
+    for (double tolerance : {1.0, 3.0, 5.0})
+      criteria_sets.push_back({at_least(floor), at_most(tolerance)});
+  criteria_sets.push_back({at_least(640.0)});
+  expect_same_scans((dir.path() / "res.cmp").string(), criteria_sets);
+}
+
+TEST(KeptCatalogue, ALargeFileChangedAfterItWasIndexedScansAsItThenIs) {
+  CatalogueDirectory dir;
+  const std::string path = (dir.path() / "res.cmp").string();
+  dir.write("res.cmp", many_records());
+  const std::optional<catalogue_index> index = catalogue_index::of_file(path, 0);
+  ASSERT_TRUE(index);
+  const std::array criteria{at_least(500.0), at_most(5.0)};
+  EXPECT_EQ(index->scan(criteria).sources.at(0).part_number, "R-500");
+  // Rewritten: the record the index chose now has other numbers, and a new one fits before it.
+  std::string changed = many_records();
+  changed.replace(changed.find(" 500 "), 5, " 777 ");
+  changed.insert(0, " 600 1 New\\R-NEW\r\n");
+  dir.write("res.cmp", changed);
+  expect_same_scan(scan_catalogue(path, criteria), index->scan(criteria), "changed");
+  EXPECT_EQ(index->scan(criteria).sources.at(0).part_number, "R-NEW");
+}
+
+TEST(KeptCatalogue, ScansOnManyThreadsAtOnceGiveTheFilesScans) {
+  CatalogueDirectory dir;
+  const std::string path = (dir.path() / "res.cmp").string();
+  dir.write("res.cmp", many_records());
+  const std::optional<catalogue_index> kept = catalogue_index::of_file(path);
+  const std::optional<catalogue_index> read_again = catalogue_index::of_file(path, 0);
+  ASSERT_TRUE(kept && read_again);
+  std::vector<catalogue_scan> expected;
+  for (int floor = 0; floor < 1000; floor += 7)
+    expected.push_back(scan_catalogue(path, std::array{at_least(floor), at_most(4.0)}));
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches{0};
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      const catalogue_index& index = t % 2 == 0 ? *kept : *read_again;
+      for (int round = 0; round < 3; ++round)
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+          const catalogue_scan scan =
+              index.scan(std::array{at_least(static_cast<double>(7 * i)), at_most(4.0)});
+          if (scan.fields != expected[i].fields ||
+              scan.sources.size() != expected[i].sources.size() ||
+              (!scan.sources.empty() &&
+               scan.sources[0].part_number != expected[i].sources[0].part_number))
+            ++mismatches;
+        }
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace
