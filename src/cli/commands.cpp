@@ -7,6 +7,7 @@
 #include <fstream>
 #include <ostream>
 #include <sstream>
+#include <thread>
 #include <unordered_map>
 
 #include "cli/bom.hpp"
@@ -18,6 +19,7 @@
 #include "platform/framebuffer.hpp"
 #include "platform/graphics.hpp"
 #include "platform/program_exit.hpp"
+#include "platform/signals.hpp"
 #include "platform/safe_file.hpp"
 #include "plots/bode_plot.hpp"
 #include "plots/waveform_plot.hpp"
@@ -300,8 +302,17 @@ int run_sweep_command(const sweep_command& command, std::ostream& out, std::ostr
           << (size.combinations == 1 ? " combination" : " combinations") << '\n';
       err.flush();
     };
+    options.jobs =
+        command.jobs > 0 ? command.jobs : std::max(1u, std::thread::hardware_concurrency());
+    options.stop_requested = [] { return pending_termination_signal() != 0; };
     errno = 0;
-    const sweep_summary summary = run_sweep(c, axes, options, files, out);
+    sweep_summary summary;
+    {
+      const termination_watch watch;
+      summary = run_sweep(c, axes, options, files, out);
+      out.flush();
+    }
+    if (summary.stopped) reraise_termination_signal(pending_termination_signal());
     if (summary.output_failed || !output_written(out, err)) {
       if (summary.output_failed) report_unwritable_output(err);
       return exit_bad_data;

@@ -51,7 +51,10 @@ struct sweep_command {
   bool alternatives = false;
   bool best = false;
   std::optional<std::size_t> most_designs;  // --max-designs: the sweep's limit, when another
+  std::size_t jobs = 0;  // --jobs: the threads that make the designs; 0: the machine's cores
 };
+// INT, TERM or HUP stop the sweep after the line being written: the lines written so far are
+// whole, and the program then ends by that signal.
 int run_sweep_command(const sweep_command& command, std::ostream& out, std::ostream& err);
 
 // Flushes what went to standard output; false, with the reason on `err`, when it could not all

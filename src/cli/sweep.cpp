@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <ostream>
+#include <thread>
 
 #include "model/text_encoding.hpp"
 #include "report/report_json.hpp"
@@ -108,6 +114,13 @@ class combinations {
     }
   }
   std::size_t size() const { return count_; }
+  // The number of values of each axis, in order.
+  std::vector<std::size_t> sizes() const {
+    std::vector<std::size_t> out;
+    for (const auto& axis : axes_)
+      out.push_back(axis.values.size());
+    return out;
+  }
   given_values at(std::size_t index) const {
     given_values values(axes_.size());
     for (std::size_t a = axes_.size(); a-- > 0;) {
@@ -222,103 +235,318 @@ bool ranks_before(const rank_key& a, const rank_key& b) {
   return a.phase_margin > b.phase_margin;
 }
 
-sweep_summary run_sweep(converter_kind c, const std::vector<sweep_axis>& axes,
-                        const sweep_options& options, const catalogue_files& files,
-                        std::ostream& out) {
-  combinations all(axes);
+namespace {
+
+// What every job of a sweep reads and none changes.
+struct sweep_plan {
+  converter_kind c;
+  const combinations& all;
+  const sweep_options& options;
+  const catalogue_files& files;
+};
+
+// The requests of combination `i`, made as its designs will make them: usage_error when one is
+// refused.
+void check_combination(const sweep_plan& plan, std::size_t i) {
+  const given_values values = plan.all.at(i);
+  try {
+    if (plan.options.alternatives) {
+      for (const auto& choices : choice_combinations(open_choices(plan.c, values, plan.files))) {
+        given_values with_choices = values;
+        with_choices.insert(with_choices.end(), choices.begin(), choices.end());
+        make_request(plan.c, with_choices);
+      }
+    } else {
+      make_request(plan.c, values);
+    }
+  } catch (const usage_error& e) {
+    throw usage_error("combination " + std::to_string(i + 1) + " (" + describe(values) +
+                      "): " + e.what());
+  }
+}
+
+// The first combination whose requests are refused, found without making every combination's
+// requests. The requests refuse a combination for one of its values at a time, each weighed
+// against the names given (which every combination shares), never for two values together: a
+// flyback's count of outputs is one value that the names given allow or refuse, and the choices
+// left open are only ever offered as the requests take them. So when the first combination
+// passes, a combination is refused exactly when one of its values is refused with the first
+// combination's other values, and the first combination refused is the earliest of the
+// combinations that differ from the first in one value only: each axis is checked value by
+// value, as far as it can still lead to an earlier one.
+std::optional<std::size_t> first_refused(const sweep_plan& plan) {
+  auto refused = [&](std::size_t i) {
+    try {
+      check_combination(plan, i);
+      return false;
+    } catch (const usage_error&) {
+      return true;
+    }
+  };
+  if (refused(0)) return 0;
+  std::optional<std::size_t> first;
+  std::size_t stride = plan.all.size();
+  for (std::size_t size : plan.all.sizes()) {
+    stride /= size;
+    for (std::size_t value = 1; value < size; ++value) {
+      const std::size_t i = value * stride;
+      if (first && i >= *first) break;
+      if (refused(i)) {
+        first = i;
+        break;
+      }
+    }
+  }
+  return first;
+}
+
+// Every combination is checked before the first line is written, in order: the first refused
+// names itself, unless the designs of the combinations before it are already more than the
+// sweep may make. Answers the size of the sweep.
+sweep_size check_before_designing(const sweep_plan& plan) {
   sweep_size size;
-  size.combinations = all.size();
+  size.combinations = plan.all.size();
+  const std::size_t most = plan.options.most_designs;
   auto refuse_beyond_the_limit = [&](const std::string& what) {
-    throw usage_error("the sweep would make " + what + ", more than the " +
-                      std::to_string(options.most_designs) +
+    throw usage_error("the sweep would make " + what + ", more than the " + std::to_string(most) +
                       " designs a sweep makes unless --max-designs allows more");
   };
   // Every combination makes one design at least.
-  if (size.combinations > options.most_designs)
+  if (size.combinations > most)
     refuse_beyond_the_limit(std::to_string(size.combinations) + " designs or more");
-  // Every combination is checked before the first line is written.
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    given_values values = all.at(i);
-    try {
-      if (options.alternatives) {
-        for (const auto& choices : choice_combinations(open_choices(c, values, files))) {
-          given_values with_choices = values;
-          with_choices.insert(with_choices.end(), choices.begin(), choices.end());
-          make_request(c, with_choices);
-          ++size.designs;
-        }
-      } else {
-        make_request(c, values);
-        ++size.designs;
-      }
-    } catch (const usage_error& e) {
-      throw usage_error("combination " + std::to_string(i + 1) + " (" + describe(values) +
-                        "): " + e.what());
+  const std::optional<std::size_t> refused = first_refused(plan);
+  const std::size_t passed = refused.value_or(plan.all.size());
+  if (!plan.options.alternatives) {
+    size.designs = passed;
+  } else {
+    // One design for every choice left open.
+    for (std::size_t i = 0; i < passed; ++i) {
+      size.designs += choice_combinations(open_choices(plan.c, plan.all.at(i), plan.files)).size();
+      if (size.designs > most)
+        refuse_beyond_the_limit("more than " + std::to_string(most) + " designs");
     }
-    if (size.designs > options.most_designs)
-      refuse_beyond_the_limit("more than " + std::to_string(options.most_designs) + " designs");
   }
+  if (refused) check_combination(plan, *refused);
+  return size;
+}
+
+// The JSON line of combination `i` in `line` (what it held before is dropped); answers whether
+// it was designed (with alternatives: any of them).
+bool write_line(const sweep_plan& plan, std::size_t i, std::string& line) {
+  const converter_kind c = plan.c;
+  const catalogue_files& files = plan.files;
+  const given_values values = plan.all.at(i);
+  line.clear();
+  json_writer writer(line);
+  writer.begin_object().integer("combination", static_cast<std::int64_t>(i + 1));
+  write_values(writer, "set", values);
+  bool designed = false;
+  if (!plan.options.alternatives) {
+    swept_design d = design_one(c, values, {}, files);
+    designed = d.outcome.run.designed();
+    write_design(writer, d);
+  } else {
+    const std::vector<given_values> choices = choice_combinations(open_choices(c, values, files));
+    if (plan.options.best) {
+      // Only the first in rank is kept: the earliest of those that rank alike.
+      std::optional<swept_design> best;
+      for (const auto& chosen : choices) {
+        swept_design d = design_one(c, values, chosen, files);
+        designed = designed || d.outcome.run.designed();
+        if (!best || ranks_before(d.rank, best->rank)) best = std::move(d);
+      }
+      writer.integer("alternatives_considered", static_cast<std::int64_t>(choices.size()))
+          .integer("rank", 1);
+      write_alternative(writer, *best);
+    } else {
+      // Each alternative's design is written as it is made; the texts are put in rank order.
+      struct written {
+        rank_key rank;
+        std::string text;
+      };
+      std::vector<written> ranked;
+      for (const auto& chosen : choices) {
+        swept_design d = design_one(c, values, chosen, files);
+        designed = designed || d.outcome.run.designed();
+        written w{d.rank, {}};
+        json_writer alternative = json_writer::member_list(w.text);
+        write_alternative(alternative, d);
+        ranked.push_back(std::move(w));
+      }
+      std::stable_sort(ranked.begin(), ranked.end(),
+                       [](const auto& a, const auto& b) { return ranks_before(a.rank, b.rank); });
+      writer.key("alternatives").begin_array();
+      for (std::size_t r = 0; r < ranked.size(); ++r) {
+        writer.begin_object().integer("rank", static_cast<std::int64_t>(r + 1));
+        writer.members(ranked[r].text).end_object();
+      }
+      writer.end_array();
+    }
+  }
+  writer.end_object();
+  line += '\n';
+  return designed;
+}
+
+bool stop_requested(const sweep_options& options) {
+  return options.stop_requested && options.stop_requested();
+}
+
+// How often a job waiting for its turn, and the writer waiting for the next line, look whether
+// the sweep is to stop.
+constexpr auto kStopPoll = std::chrono::milliseconds(20);
+// The finished lines the window holds, per job.
+constexpr std::size_t kWindowPerJob = 4;
+
+// A sweep on several threads: each takes the next combination as it becomes free and makes its
+// line whole, alone; the calling thread writes the lines in the order of the combinations. A
+// job is at most a window of lines ahead of the writer, so memory does not grow with the sweep:
+// each job holds its own line, and the window a few lines a job, enough that a job seldom waits
+// for one whose design takes longer.
+class parallel_sweep {
+ public:
+  parallel_sweep(const sweep_plan& plan, std::size_t jobs)
+      : plan_(plan), jobs_(jobs), slots_(kWindowPerJob * jobs) {}
+
+  void run(std::ostream& out, sweep_summary& summary) {
+    std::vector<std::thread> threads;
+    threads.reserve(jobs_);
+    for (std::size_t j = 0; j < jobs_; ++j)
+      threads.emplace_back([this] { work(); });
+    std::exception_ptr failure;
+    try {
+      write(out, summary);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    free_.notify_all();
+    for (std::thread& thread : threads)
+      thread.join();
+    if (failure) std::rethrow_exception(failure);
+  }
+
+ private:
+  struct slot {
+    std::string text;
+    bool ready = false;
+    bool designed = false;
+    std::exception_ptr error;
+  };
+
+  void work() {
+    std::string line;
+    for (;;) {
+      const std::size_t i = next_claim_.fetch_add(1);
+      if (i >= plan_.all.size()) return;
+      bool designed = false;
+      std::exception_ptr error;
+      try {
+        designed = write_line(plan_, i, line);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      bool wanted = false;
+      {
+        // A job that has run a window ahead of the writer waits with its line.
+        std::unique_lock lock(mutex_);
+        if (i >= next_write_ + slots_.size()) {
+          ++waiting_;
+          free_.wait(lock, [&] { return stopping_ || i < next_write_ + slots_.size(); });
+          --waiting_;
+        }
+        if (stopping_) return;
+        slot& s = slots_[i % slots_.size()];
+        s.text.swap(line);
+        s.designed = designed;
+        s.error = error;
+        s.ready = true;
+        wanted = i == next_write_;
+      }
+      // Only the line the writer waits for wakes it.
+      if (wanted) ready_.notify_one();
+      if (error) return;
+    }
+  }
+
+  void write(std::ostream& out, sweep_summary& summary) {
+    std::string line;
+    for (std::size_t i = 0; i < plan_.all.size(); ++i) {
+      bool designed = false;
+      std::exception_ptr error;
+      {
+        std::unique_lock lock(mutex_);
+        slot& s = slots_[i % slots_.size()];
+        while (!s.ready) {
+          if (stop_requested(plan_.options)) {
+            summary.stopped = true;
+            return;
+          }
+          ready_.wait_for(lock, kStopPoll);
+        }
+        line.swap(s.text);
+        designed = s.designed;
+        error = s.error;
+        s.ready = false;
+        s.error = nullptr;
+        next_write_ = i + 1;
+        if (waiting_ > 0) free_.notify_all();
+      }
+      if (error) std::rethrow_exception(error);
+      out.write(line.data(), static_cast<std::streamsize>(line.size()));
+      if (designed) ++summary.designed;
+      if (!out) {
+        summary.output_failed = true;
+        return;
+      }
+      if (i + 1 < plan_.all.size() && stop_requested(plan_.options)) {
+        summary.stopped = true;
+        return;
+      }
+    }
+  }
+
+  const sweep_plan& plan_;
+  const std::size_t jobs_;
+  std::vector<slot> slots_;
+  std::atomic<std::size_t> next_claim_{0};
+  std::mutex mutex_;
+  std::condition_variable ready_;  // a line is finished
+  std::condition_variable free_;   // a slot is free, or the sweep stops
+  std::size_t next_write_ = 0;
+  std::size_t waiting_ = 0;  // jobs waiting for the writer
+  bool stopping_ = false;
+};
+
+}  // namespace
+
+sweep_summary run_sweep(converter_kind c, const std::vector<sweep_axis>& axes,
+                        const sweep_options& options, const catalogue_files& files,
+                        std::ostream& out) {
+  const combinations all(axes);
+  const sweep_plan plan{c, all, options, files};
+  const sweep_size size = check_before_designing(plan);
   if (options.on_size) options.on_size(size);
 
   sweep_summary summary;
   summary.combinations = all.size();
+  const std::size_t jobs = std::clamp<std::size_t>(options.jobs, 1, all.size());
+  if (jobs > 1) {
+    parallel_sweep(plan, jobs).run(out, summary);
+    return summary;
+  }
   // One buffer for every line: a line is some ten thousand characters, and growing a new
   // string to that for each line copies it over and over.
   std::string line;
   for (std::size_t i = 0; i < all.size(); ++i) {
-    given_values values = all.at(i);
-    line.clear();
-    json_writer writer(line);
-    writer.begin_object().integer("combination", static_cast<std::int64_t>(i + 1));
-    write_values(writer, "set", values);
-    if (!options.alternatives) {
-      swept_design d = design_one(c, values, {}, files);
-      if (d.outcome.run.designed()) ++summary.designed;
-      write_design(writer, d);
-    } else {
-      const std::vector<given_values> choices = choice_combinations(open_choices(c, values, files));
-      if (options.best) {
-        // Only the first in rank is kept: the earliest of those that rank alike.
-        std::optional<swept_design> best;
-        bool any_designed = false;
-        for (const auto& chosen : choices) {
-          swept_design d = design_one(c, values, chosen, files);
-          any_designed = any_designed || d.outcome.run.designed();
-          if (!best || ranks_before(d.rank, best->rank)) best = std::move(d);
-        }
-        if (any_designed) ++summary.designed;
-        writer.integer("alternatives_considered", static_cast<std::int64_t>(choices.size()))
-            .integer("rank", 1);
-        write_alternative(writer, *best);
-      } else {
-        // Each alternative's design is written as it is made; the texts are put in rank order.
-        struct written {
-          rank_key rank;
-          std::string text;
-        };
-        std::vector<written> ranked;
-        bool any_designed = false;
-        for (const auto& chosen : choices) {
-          swept_design d = design_one(c, values, chosen, files);
-          any_designed = any_designed || d.outcome.run.designed();
-          written w{d.rank, {}};
-          json_writer alternative = json_writer::member_list(w.text);
-          write_alternative(alternative, d);
-          ranked.push_back(std::move(w));
-        }
-        std::stable_sort(ranked.begin(), ranked.end(),
-                         [](const auto& a, const auto& b) { return ranks_before(a.rank, b.rank); });
-        if (any_designed) ++summary.designed;
-        writer.key("alternatives").begin_array();
-        for (std::size_t r = 0; r < ranked.size(); ++r) {
-          writer.begin_object().integer("rank", static_cast<std::int64_t>(r + 1));
-          writer.members(ranked[r].text).end_object();
-        }
-        writer.end_array();
-      }
+    if (stop_requested(options)) {
+      summary.stopped = true;
+      break;
     }
-    writer.end_object();
-    line += '\n';
+    if (write_line(plan, i, line)) ++summary.designed;
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
     // Designing on for an output that takes nothing would only keep the engineer waiting.
     if (!out) {

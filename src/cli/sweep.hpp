@@ -46,17 +46,23 @@ struct sweep_options {
   std::size_t most_designs = default_most_sweep_designs;
   // Told the size of the sweep once it is checked, before the first design is made.
   std::function<void(const sweep_size&)> on_size;
+  // The threads that make the designs; the lines are the same, in the same order, for any.
+  std::size_t jobs = 1;
+  // Asked between lines: when it answers true the sweep stops, its lines written so far whole.
+  std::function<bool()> stop_requested;
 };
 
 struct sweep_summary {
   std::size_t combinations = 0;
   std::size_t designed = 0;    // combinations with a finished design (with alternatives: any)
   bool output_failed = false;  // `out` could not take a line: the sweep stopped there
+  bool stopped = false;        // stop_requested ended the sweep before its last line
 };
 
 // Every combination of the axes, the last varying fastest, checked as a whole before the first
-// design (a usage_error names the combination, or says that the sweep would make more than
-// `most_designs` designs); then one JSON line per combination to `out`, until `out` fails:
+// design (a usage_error names the first combination refused, or says that the sweep would make
+// more than `most_designs` designs); then one JSON line per combination to `out`, until `out`
+// fails, made on `options.jobs` threads (each combination wholly on one) and written in order:
 //   {"combination": N, "set": {name: value, ...}, "designed": bool, "design": {...}}
 // and with alternatives, "alternatives": [{"rank", "choices", "designed", "design"}, ...] ranked:
 // first the designs without a "fail" finding, then those whose every part comes from a

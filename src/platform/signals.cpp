@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <iterator>
 
 #include "platform/program_exit.hpp"
 
@@ -29,6 +30,25 @@ void install_termination_handlers() {
   // Likewise a design file or printer file that reaches the file-size limit of the session:
   // the write fails and is reported, instead of the program being killed mid-dialogue.
   std::signal(SIGXFSZ, SIG_IGN);
+}
+
+struct termination_watch::saved_actions {
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction before[std::size(kSignals)]{};
+};
+
+termination_watch::termination_watch() : saved_(std::make_unique<saved_actions>()) {
+  struct sigaction action {};
+  action.sa_handler = record_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (std::size_t i = 0; i < std::size(saved_actions::kSignals); ++i)
+    sigaction(saved_actions::kSignals[i], &action, &saved_->before[i]);
+}
+
+termination_watch::~termination_watch() {
+  for (std::size_t i = 0; i < std::size(saved_actions::kSignals); ++i)
+    sigaction(saved_actions::kSignals[i], &saved_->before[i], nullptr);
 }
 
 int pending_termination_signal() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 namespace qx {
 
 // INT, TERM and HUP end the program through the common exit path, so the terminal is restored.
@@ -9,6 +11,21 @@ void install_termination_handlers();
 int pending_termination_signal();
 // Throws program_exit carrying the signal when one was received.
 void throw_if_terminated();
+// While it lives, INT, TERM and HUP are recorded as the dialogue's handlers record them (for
+// pending_termination_signal), but a read or write they interrupt goes on, so that output is
+// never cut off in the middle of a line; the handlers before it are put back when it ends.
+class termination_watch {
+ public:
+  termination_watch();
+  ~termination_watch();
+  termination_watch(const termination_watch&) = delete;
+  termination_watch& operator=(const termination_watch&) = delete;
+
+ private:
+  struct saved_actions;
+  std::unique_ptr<saved_actions> saved_;
+};
+
 // Ends the process by the signal with the default action, after the terminal was restored.
 [[noreturn]] void reraise_termination_signal(int signal_number);
 

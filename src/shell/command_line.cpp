@@ -59,6 +59,9 @@ bool set_paper(const output_texts& texts, cli::output_files& outputs, std::strin
   return true;
 }
 
+// More threads than this gain nothing on a designer's machine, and each costs a stack.
+constexpr int kMostJobs = 256;
+
 // "--keys: 1 required TEXT missing" and the like: the option named before the colon.
 std::string option_of_message(const std::string& message) {
   std::size_t colon = message.find(':');
@@ -77,7 +80,7 @@ std::string usage_text() {
          "                [outputs]\n"
          "       qxdesign [-C DIR] report FILE.dsn [outputs]\n"
          "       qxdesign [-C DIR] sweep CONVERTER [--set NAME=LIST ...] [--requirements FILE]\n"
-         "                [--alternatives] [--best] [--max-designs N]\n"
+         "                [--alternatives] [--best] [--max-designs N] [--jobs N]\n"
          "  -C, --dir DIR           work in DIR: catalogues, readme.doc and design files are "
          "found there\n"
          "  --printer TARGET        file or device to append printer output to, or |command to "
@@ -146,6 +149,8 @@ std::string usage_text() {
          "  --max-designs N         sweep: make up to N designs (default 1000000); the sweep says "
          "how\n"
          "                          many it makes before the first, and refuses more\n"
+         "  --jobs N                sweep: make the designs on N threads (default: one a core);\n"
+         "                          the lines are the same, in the same order\n"
          "outputs of design and report:\n"
          "  --save FILE.dsn         the design file, as the dialogue saves it (design only)\n"
          "  --schematic-png FILE    the schematic as a PNG\n"
@@ -215,6 +220,8 @@ std::optional<command_line> parse_command_line(const std::vector<std::string>& a
   sweep->add_flag("--best", cl.sweep.best);
   std::string most_designs;
   CLI::Option* most_designs_option = value_option(*sweep, "--max-designs", most_designs);
+  std::string jobs;
+  CLI::Option* jobs_option = value_option(*sweep, "--jobs", jobs);
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
@@ -316,6 +323,11 @@ std::optional<command_line> parse_command_line(const std::vector<std::string>& a
           return std::nullopt;
         }
         cl.sweep.most_designs = most;
+      }
+      int job_count = 0;
+      if (jobs_option->count() > 0) {
+        if (!number("--jobs", jobs, job_count, 1, kMostJobs)) return std::nullopt;
+        cl.sweep.jobs = static_cast<std::size_t>(job_count);
       }
     }
   }
