@@ -195,6 +195,7 @@ void write_input(deck& d, const converter_circuit& c, const netlist_request& r,
   d.comment("---- Input ----");
   d.comment("The supply at " + fixed_text(r.corner.vin, 2) + " V");
   d.line("Vsupply vin 0 DC " + num(r.corner.vin));
+  d.save("vin");
   for (std::size_t i = 0; i < c.input_capacitors.size(); ++i) {
     const capacitor_part& cin = c.input_capacitors[i];
     std::string name = "Cin" + std::to_string(i + 1);
@@ -232,6 +233,8 @@ void write_diode(deck& d, const converter_circuit& c, std::size_t i, const std::
   d.line(".model rectifier" + n +
          " d is=" + num(saturation_current(o.diode_drop, o.full_load_current)) + " n=1");
   d.save("vdiode" + n + "#branch");
+  d.save("d" + n + "_anode");
+  if (cathode != "0") d.save(cathode);
 }
 
 // An output's capacitor and load, from `node` to ground.
@@ -242,8 +245,11 @@ void write_output(deck& d, const converter_circuit& c, std::size_t i, const netl
   std::string node = output_node(c, i);
   std::string cap = "Cout" + n;
   d.comment("Output capacitor " + cap + " " + human(o.capacitor.capacitance, "F") +
-            (o.capacitor.esr > 0 ? ", ESR " + human(o.capacitor.esr, "Ohm") : std::string()));
-  d.capacitor(cap, node, "0", o.capacitor.capacitance, o.capacitor.esr,
+            (o.capacitor.esr > 0 ? ", ESR " + human(o.capacitor.esr, "Ohm") : std::string()) +
+            ", its current sensed for the ripple current");
+  d.line("Vcout" + n + " " + node + " cout" + n + "_top 0");
+  d.save("vcout" + n + "#branch");
+  d.capacitor(cap, "cout" + n + "_top", "0", o.capacitor.capacitance, o.capacitor.esr,
               iv.get(cap, iv.estimate().output_voltages[i], 0));
   double load = load_resistance(o, r.corner.load_currents[i]);
   d.comment("Load: " + fixed_text(r.corner.load_currents[i], 3) + " A at " +
@@ -277,24 +283,16 @@ void write_feedback(deck& d, const converter_circuit& c, const netlist_request& 
   d.comment("---- Feedback ----");
   if (r.injection) {
     const loop_injection& inj = *r.injection;
-    d.comment("Loop-gain injection: tones of " + human(inj.amplitude, "V") + " at " + [&] {
-      std::string list;
-      for (int h : inj.harmonics)
-        list += (list.empty() ? "" : ", ") + fixed_text(h * inj.base_frequency, 1);
-      return list;
-    }() + " Hz in series with the divider");
-    std::string expression;
-    for (int h : inj.harmonics)
-      expression += (expression.empty() ? "" : " + ") + std::string("sin(") +
-                    num(2 * pi * h * inj.base_frequency) + " * time)";
-    // A raised-cosine rise of the amplitude, so that switching the tones on excites the loop's
+    d.comment("Loop-gain injection: a tone of " + human(inj.amplitude, "V") + " at " +
+              fixed_text(inj.frequency, 2) + " Hz in series with the divider");
+    // A raised-cosine rise of the amplitude, so that switching the tone on excites the loop's
     // slow modes as little as it can.
     std::string envelope = inj.ramp_time > 0
                                ? "(time < " + num(inj.ramp_time) + " ? 0.5 * (1 - cos(" +
                                      num(pi / inj.ramp_time) + " * time)) : 1)"
                                : "1";
-    d.line("Bloop sense " + regulated + " V = " + num(inj.amplitude) + " * " + envelope + " * (" +
-           expression + ")");
+    d.line("Bloop sense " + regulated + " V = " + num(inj.amplitude) + " * " + envelope +
+           " * sin(" + significant_text(2 * pi * inj.frequency, 12) + " * time)");
   } else {
     d.comment("Loop-gain injection point (no signal in this run)");
     d.line("Vloop sense " + regulated + " 0");
@@ -386,19 +384,12 @@ void write_latch(deck& d) {
   d.line("Edrive drive drive_trip maxduty 0 -2");
 }
 
-void write_step_down_chip(deck& d, const converter_circuit& c, const initial_values& iv,
-                          const std::string& chip_ground) {
+// The step-down chip's error amplifier against the reference: K times the error plus its
+// integral, through the amplifier's pole, into the node "amp" the modulator compares with its
+// ramp.
+void write_step_down_amplifier(deck& d, const converter_circuit& c, const initial_values& iv,
+                               const std::string& chip_ground) {
   const step_down_control& s = c.step_down;
-  d.comment("---- Regulator: step-down chip, voltage-mode PWM ----");
-  write_oscillator(d, c);
-  const double knee = chip::step_down_factor_knee;
-  const double slope = chip::step_down_ramp_slope;
-  d.comment("Modulator ramp: " + fixed_text(slope, 2) +
-            " V per unit of duty cycle above D = 0.55, steeper below it by 1 / F,");
-  d.comment("F = exp(2.302 (D - 0.55)), so that the modulator's gain is Vin F / 0.8");
-  d.line("Bramp ramp 0 V = v(phase) < " + num(knee) + " ? " + num(slope / 2.302) + " * (" +
-         num(std::exp(2.302 * knee)) + " - exp(2.302 * (" + num(knee) + " - v(phase)))) : " +
-         num(step_down_ramp(knee)) + " + " + num(slope) + " * (v(phase) - " + num(knee) + ")");
   d.comment("Error amplifier: gain K = " + fixed_text(s.amplifier_gain, 0) + " against the " +
             fixed_text(c.chip.reference_voltage, 3) + " V reference, pole at " +
             human(s.amplifier_pole / (2 * pi), "Hz") + ", integrating below " +
@@ -422,6 +413,21 @@ void write_step_down_chip(deck& d, const converter_circuit& c, const initial_val
   d.line("Ramplifier amp 0 1");
   d.plain_capacitor("Camplifier", "amp", "0", 1 / s.amplifier_pole,
                     iv.get("Camplifier", iv.estimate().control_voltage, 0), false);
+}
+
+void write_step_down_chip(deck& d, const converter_circuit& c, const initial_values& iv,
+                          const std::string& chip_ground) {
+  d.comment("---- Regulator: step-down chip, voltage-mode PWM ----");
+  write_oscillator(d, c);
+  const double knee = chip::step_down_factor_knee;
+  const double slope = chip::step_down_ramp_slope;
+  d.comment("Modulator ramp: " + fixed_text(slope, 2) +
+            " V per unit of duty cycle above D = 0.55, steeper below it by 1 / F,");
+  d.comment("F = exp(2.302 (D - 0.55)), so that the modulator's gain is Vin F / 0.8");
+  d.line("Bramp ramp 0 V = v(phase) < " + num(knee) + " ? " + num(slope / 2.302) + " * (" +
+         num(std::exp(2.302 * knee)) + " - exp(2.302 * (" + num(knee) + " - v(phase)))) : " +
+         num(step_down_ramp(knee)) + " + " + num(slope) + " * (v(phase) - " + num(knee) + ")");
+  write_step_down_amplifier(d, c, iv, chip_ground);
   d.comment(
       "Pulse logic: on as the cycle starts; off when the ramp passes the amplifier (at once "
       "if it is below the ramp's foot),");
@@ -435,23 +441,11 @@ void write_step_down_chip(deck& d, const converter_circuit& c, const initial_val
   d.blank();
 }
 
-void write_step_up_chip(deck& d, const converter_circuit& c, const initial_values& iv) {
+// The step-up chip's transconductance amplifier into its Vc pin, with the compensation Rc, Cc
+// and the clamps of Vc's swing.
+void write_step_up_amplifier(deck& d, const converter_circuit& c, const initial_values& iv) {
   const step_up_control& s = c.step_up;
   double period = 1 / c.chip.switching_frequency;
-  d.comment("---- Regulator: step-up chip, current-mode PWM ----");
-  write_oscillator(d, c);
-  bool blanking = s.minimum_on_time > 0;
-  if (blanking) {
-    d.comment("Minimum on-time " + human(s.minimum_on_time, "s") +
-              ": the current comparator is ignored until it has passed");
-    double fraction = s.minimum_on_time * c.chip.switching_frequency;
-    d.line("Sblank_phase logic_high blank phase 0 phase_past_blanking");
-    d.line("Rblank blank 0 1k");
-    // On once the phase passes the minimum on-time, off again when it is back below a quarter of
-    // it (the phase returns to 0 each cycle).
-    d.line(".model phase_past_blanking sw vt=" + num(fraction * 5 / 8) +
-           " vh=" + num(fraction * 3 / 8) + " ron=1 roff=1e9");
-  }
   d.comment("Transconductance amplifier " + human(s.transconductance, "A/V") + " against the " +
             fixed_text(c.chip.reference_voltage, 3) + " V reference into the Vc pin");
   d.line("Vreference reference 0 " + num(c.chip.reference_voltage));
@@ -472,6 +466,27 @@ void write_step_up_chip(deck& d, const converter_circuit& c, const initial_value
   d.line("Dvc_low vc_low vc clamp_diode");
   d.line("Vvc_low vc_low 0 -0.05");
   d.line(".model clamp_diode d is=1e-12 n=0.2");
+}
+
+void write_step_up_chip(deck& d, const converter_circuit& c, const initial_values& iv) {
+  const step_up_control& s = c.step_up;
+  double period = 1 / c.chip.switching_frequency;
+  d.comment("---- Regulator: step-up chip, current-mode PWM ----");
+  write_oscillator(d, c);
+  bool blanking = s.minimum_on_time > 0;
+  if (blanking) {
+    d.comment("Minimum on-time " + human(s.minimum_on_time, "s") +
+              ": the current comparator is ignored until it has passed");
+    double fraction = s.minimum_on_time * c.chip.switching_frequency;
+    d.line("Sblank_phase logic_high blank phase 0 phase_past_blanking");
+    d.line("Rblank blank 0 1k");
+    // On once the phase passes the minimum on-time, off again when it is back below a quarter of
+    // it (the phase returns to 0 each cycle).
+    d.line(".model phase_past_blanking sw vt=" + num(fraction * 5 / 8) +
+           " vh=" + num(fraction * 3 / 8) + " ron=1 roff=1e9");
+  }
+  write_step_up_amplifier(d, c, iv);
+  double ramp_height = s.current_sense_gain * s.slope_compensation * period;
   d.comment("Current sensing " + human(s.current_sense_gain, "V/A") +
             " and slope compensation: the sensed current plus a ramp of " +
             human(ramp_height, "V") + " per period");
@@ -502,13 +517,38 @@ void write_step_up_chip(deck& d, const converter_circuit& c, const initial_value
 probe_names converter_probes(const converter_circuit& c) {
   probe_names p;
   for (std::size_t i = 0; i < c.outputs.size(); ++i) {
+    std::string n = std::to_string(i + 1);
     p.output_voltages.push_back(output_node(c, i));
-    p.diode_currents.push_back("vdiode" + std::to_string(i + 1) + "#branch");
+    p.diode_currents.push_back("vdiode" + n + "#branch");
+    p.diode_anodes.push_back("d" + n + "_anode");
+    p.capacitor_currents.push_back("vcout" + n + "#branch");
+    // Where each rectifier's cathode goes: the switch node (buck, buck-boost), the output
+    // (boost, a positive flyback output) or the winding (a negative flyback output).
+    std::string cathode;
+    switch (c.kind) {
+      case converter_kind::buck:
+      case converter_kind::buckboost:
+        cathode = "sw";
+        break;
+      case converter_kind::boost:
+        cathode = output_node(c, i);
+        break;
+      case converter_kind::flyback:
+        cathode = c.outputs[i].voltage > 0 ? output_node(c, i) : "s" + n;
+        break;
+    }
+    p.diode_cathodes.push_back(cathode);
   }
   p.switch_current = "vswitch#branch";
   p.inductor_current = c.kind == converter_kind::flyback ? "vprimary#branch" : "vinductor#branch";
   p.supply_current = "vsupply#branch";
   p.switch_node = "sw";
+  if (uses_step_down_chip(c.kind)) {
+    p.switch_high = "vin";
+    p.switch_low = "sw";
+  } else {
+    p.switch_high = "sw";
+  }
   p.feedback = "fb";
   p.sense = "sense";
   p.drive = "drive";
@@ -658,6 +698,201 @@ netlist write_netlist(const converter_circuit& c, const netlist_request& r) {
   n.text += ".tran " + num(max_step) + " " + num(r.stop_time) + " 0 " + num(max_step) + " uic\n";
   n.text += ".end\n";
   return n;
+}
+
+namespace {
+
+// The averaged power stage. Over a cycle the inductor (the flyback's magnetising inductance) sees
+// Von while the switch conducts, for the share d, and −Voff while the rectifier conducts, for the
+// share d2; in discontinuous conduction it rests for the remainder. With iL the inductor's
+// average current, the full-order model of discontinuous conduction (Sun, Mitchell, Greuel,
+// Krein and Bass, IEEE Trans. Power Electronics 16(4), 2001) takes
+//   d2 = min(1 − d, 2 L iL / (d T Von) − d),
+// which is 1 − d in continuous conduction; the inductor's average voltage is d Von − d2 Voff, the
+// switch passes iL d / (d + d2) and the rectifier iL d2 / (d + d2). The averaged switch node is a
+// source that puts that voltage across the inductor.
+struct averaged_stage {
+  std::string inductance;  // H, as the deck writes it
+  std::string on_voltage;  // Von, an expression of node voltages
+};
+
+std::string d2_expression(const converter_circuit& c, const averaged_stage& stage) {
+  const double period = 1 / c.chip.switching_frequency;
+  // No floor on iL: a Newton step through negative currents keeps its derivative, which the
+  // operating point needs to converge; the solution has iL > 0.
+  return "min(1 - v(d), 2 * " + stage.inductance + " * i(Vinductor) / (max(v(d), 1e-6) * " +
+         num(period) + " * max(" + stage.on_voltage + ", 1e-3)) - v(d))";
+}
+
+void write_averaged_inductor(deck& d, const converter_circuit& c, const std::string& from,
+                             const std::string& to) {
+  d.line("Vinductor " + from + " l1_in 0");
+  d.line("RL1_core l1_in " + to + " " + num(core_loss_resistance));
+  if (c.inductor_resistance > 0) {
+    d.line("L1 l1_in l1_wind " + num(c.inductance));
+    d.line("RL1 l1_wind " + to + " " + num(c.inductor_resistance));
+  } else {
+    d.line("L1 l1_in " + to + " " + num(c.inductance));
+  }
+}
+
+// The output capacitor (with its ESR) and the load.
+void write_averaged_output(deck& d, const converter_circuit& c, std::size_t i,
+                           const operating_corner& corner) {
+  const output_stage& o = c.outputs[i];
+  std::string n = std::to_string(i + 1);
+  std::string node = output_node(c, i);
+  if (o.capacitor.esr > 0) {
+    d.line("Cout" + n + " " + node + " cout" + n + "_esr " + num(o.capacitor.capacitance));
+    d.line("RCout" + n + "_esr cout" + n + "_esr 0 " + num(o.capacitor.esr));
+  } else {
+    d.line("Cout" + n + " " + node + " 0 " + num(o.capacitor.capacitance));
+  }
+  d.line("Rload" + n + " " + node + " 0 " + num(load_resistance(o, corner.load_currents[i])));
+}
+
+}  // namespace
+
+std::string write_averaged_netlist(const converter_circuit& c, const operating_corner& corner,
+                                   double low_hz, double high_hz, int points_per_decade) {
+  operating_estimate e = estimate_operating_point(c, corner);
+  netlist_request r;
+  r.corner = corner;
+  initial_values iv(r, e);
+  deck d;
+  d.line(std::string("* qxdesign: ") + std::string(identity_of(c.kind).prose) + " converter on the " +
+         chip_name(c.kind) + ", averaged model");
+  d.comment("Corner: " + corner_label(corner) + ".");
+  d.comment("Every switching cycle replaced by its average (the PWM switch, continuous and");
+  d.comment("discontinuous conduction alike); the chip's amplifier and compensation as built;");
+  d.comment("the loop gain by a small-signal analysis, a unit signal in series at the divider.");
+  d.blank();
+  d.line("Vsupply vin 0 DC " + num(corner.vin));
+  const double drop = c.chip.switch_drop;
+  const std::string vd1 = num(c.outputs[0].diode_drop);
+  averaged_stage stage;
+  stage.inductance =
+      num(c.kind == converter_kind::flyback ? c.transformer.primary_inductance : c.inductance);
+  std::string chip_ground = "0";
+  std::string regulated = output_node(c, 0);
+  std::string shares = "(v(d) + max(v(d2), 0))";
+  d.comment("---- Averaged power stage ----");
+  switch (c.kind) {
+    case converter_kind::buck:
+      // On: Vin − drop − Vout; off: Vout + Vd; resting: the switch node at the output.
+      stage.on_voltage = "v(vin) - " + num(drop) + " - v(out)";
+      d.line("Bswitch_node sw 0 V = v(out) + v(d) * (" + stage.on_voltage +
+             ") - v(d2) * (v(out) + " + vd1 + ")");
+      write_averaged_inductor(d, c, "sw", "out");
+      write_averaged_output(d, c, 0, corner);
+      break;
+    case converter_kind::boost:
+      // On: Vin − drop; off: Vout + Vd − Vin; resting: the switch node at the input.
+      stage.on_voltage = "v(vin) - " + num(drop);
+      write_averaged_inductor(d, c, "vin", "sw");
+      d.line("Bswitch_node sw 0 V = v(vin) - v(d) * (" + stage.on_voltage +
+             ") + v(d2) * (v(out) + " + vd1 + " - v(vin))");
+      d.line("Grectifier 0 out value = { i(Vinductor) * max(v(d2), 0) / " + shares + " }");
+      write_averaged_output(d, c, 0, corner);
+      break;
+    case converter_kind::buckboost:
+      // On: Vin − drop; off: |Vout| + Vd = Vd − v(out); resting: the switch node at ground.
+      stage.on_voltage = "v(vin) - " + num(drop);
+      d.line("Bswitch_node sw 0 V = v(d) * (" + stage.on_voltage + ") - v(d2) * (" + vd1 +
+             " - v(out))");
+      write_averaged_inductor(d, c, "sw", "0");
+      d.line("Grectifier out 0 value = { i(Vinductor) * max(v(d2), 0) / " + shares + " }");
+      write_averaged_output(d, c, 0, corner);
+      chip_ground = "out";
+      regulated = "0";
+      break;
+    case converter_kind::flyback: {
+      // The magnetising inductance on the primary: on, Vin − drop; off, the reflected voltage of
+      // the secondaries, which take the rectifier's share of its current through an ideal
+      // transformer (node "reflected", the voltage per primary turn).
+      stage.on_voltage = "v(vin) - " + num(drop);
+      d.line("Vinductor vin primary_in 0");
+      d.line("RLp_core primary_in sw " + num(core_loss_resistance));
+      d.line("Lp primary_in sw " + stage.inductance);
+      d.line("Bswitch_node sw 0 V = v(vin) - v(d) * (" + stage.on_voltage +
+             ") + v(d2) * v(reflected)");
+      d.line("Gsecondaries 0 reflected value = { i(Vinductor) * max(v(d2), 0) / " + shares + " }");
+      for (std::size_t i = 0; i < c.outputs.size(); ++i) {
+        const output_stage& o = c.outputs[i];
+        std::string n = std::to_string(i + 1);
+        std::string node = output_node(c, i);
+        double ratio = o.turns_ratio;
+        if (o.voltage > 0) {
+          d.line("Ewinding" + n + " winding" + n + " 0 reflected 0 " + num(ratio));
+          d.line("Vrectifier" + n + " winding" + n + " rectified" + n + " " + num(o.diode_drop));
+          d.line("Vsecondary" + n + " rectified" + n + " " + node + " 0");
+        } else {
+          d.line("Ewinding" + n + " winding" + n + " 0 reflected 0 " + num(-ratio));
+          d.line("Vsecondary" + n + " " + node + " rectified" + n + " 0");
+          d.line("Vrectifier" + n + " rectified" + n + " winding" + n + " " + num(o.diode_drop));
+        }
+        d.line("Freflected" + n + " reflected 0 Vsecondary" + n + " " + num(ratio));
+        write_averaged_output(d, c, i, corner);
+      }
+      break;
+    }
+  }
+  d.line("Brectifier_share d2 0 V = " + d2_expression(c, stage));
+  d.blank();
+  d.comment("---- Feedback, with the unit signal in series at the divider's top ----");
+  d.line("Vloop sense " + regulated + " DC 0 AC 1");
+  d.line("R1 sense fb " + num(c.divider.r1));
+  d.line("R2 fb " + chip_ground + " " + num(c.divider.r2));
+  d.blank();
+  const double period = 1 / c.chip.switching_frequency;
+  if (uses_step_down_chip(c.kind)) {
+    d.comment(
+        "---- Regulator: step-down chip, its duty cycle where the ramp meets the amplifier ----");
+    write_step_down_amplifier(d, c, iv, chip_ground);
+    // The ramp's inverse: below the knee ramp(D) = (0.8 / 2.302) (exp(2.302 × 0.55) −
+    // exp(2.302 × (0.55 − D))), above it a straight line of 0.8 V per unit of D. Not clamped to
+    // the duty range, so that the operating point's Newton steps keep their slope.
+    const double knee = chip::step_down_factor_knee;
+    const double slope = chip::step_down_ramp_slope;
+    d.line("Bduty d 0 V = v(amp) < " + num(step_down_ramp(knee)) + " ? " + num(knee) + " - ln(" +
+           num(std::exp(2.302 * knee)) + " - v(amp) / " + num(slope / 2.302) + ") / 2.302 : " +
+           num(knee) + " + (v(amp) - " + num(step_down_ramp(knee)) + ") / " + num(slope));
+  } else {
+    d.comment("---- Regulator: step-up chip, its duty cycle where the sensed peak meets Vc ----");
+    write_step_up_amplifier(d, c, iv);
+    // The switch opens when Rs × ipeak + H × D = Vc (H the slope compensation's height per
+    // period). Continuous: ipeak = iL + Von D T / (2 L); discontinuous: ipeak = Von D T / L. Of
+    // the two duty cycles the smaller holds (they meet at the boundary).
+    const step_up_control& s = c.step_up;
+    const std::string rs = num(s.current_sense_gain);
+    const std::string height = num(s.current_sense_gain * s.slope_compensation * period);
+    const std::string von = "max(" + stage.on_voltage + ", 1e-3)";
+    d.line("Bduty d 0 V = min((v(vc) - " + rs + " * i(Vinductor)) / (" + rs + " * " + von + " * " +
+           num(period / 2) + " / " + stage.inductance + " + " + height + "), v(vc) / (" + rs +
+           " * " + von + " * " + num(period) + " / " + stage.inductance + " + " + height + "))");
+  }
+  d.blank();
+  // The averaged equations have solutions no converter reaches (a duty cycle above 1 with a
+  // negative rectifier share): the operating point's search starts from the estimated steady
+  // state, the outputs and the compensation where they will be.
+  std::string nodeset = ".nodeset";
+  for (std::size_t i = 0; i < c.outputs.size(); ++i)
+    nodeset += " v(" + output_node(c, i) + ")=" + num(e.output_voltages[i]);
+  if (c.kind == converter_kind::flyback)
+    nodeset += " v(reflected)=" + num((std::fabs(e.output_voltages[0]) + c.outputs[0].diode_drop) /
+                                      c.outputs[0].turns_ratio);
+  if (uses_step_down_chip(c.kind))
+    nodeset += " v(amp)=" + num(e.control_voltage) + " v(integral)=" + num(e.control_voltage);
+  else
+    nodeset += " v(vc)=" + num(e.control_voltage) + " v(comp)=" + num(e.control_voltage);
+  d.line(nodeset);
+  d.line(".ac dec " + std::to_string(points_per_decade) + " " + num(low_hz) + " " + num(high_hz));
+  d.line(".end");
+  return d.finish({}).text;
+}
+
+double netlist_period(const converter_circuit& c) {
+  return std::stod(num(1 / c.chip.switching_frequency));
 }
 
 std::string export_netlist(const converter_circuit& c) {

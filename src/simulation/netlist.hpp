@@ -27,13 +27,11 @@ struct state_variable {
   bool power_stage = false;  // stores energy of the power flow (not the chip's model)
 };
 
-// A small signal in series with the feedback path, as a sum of sine waves at harmonics of a
-// base frequency, to measure the loop gain.
+// A small sine in series with the feedback path, to measure the loop gain at its frequency.
 struct loop_injection {
-  double base_frequency = 0;   // Hz
-  std::vector<int> harmonics;  // the tones are harmonic × base frequency
-  double amplitude = 0;        // V, of each tone
-  double ramp_time = 0;        // s: the tones rise smoothly from 0 over this time
+  double frequency = 0;  // Hz
+  double amplitude = 0;  // V
+  double ramp_time = 0;  // s: the amplitude rises smoothly from 0 over this time
 };
 
 enum class run_kind {
@@ -67,16 +65,22 @@ struct comparator_probe {
 struct probe_names {
   std::vector<std::string> output_voltages;  // per output, against system ground
   std::vector<std::string> diode_currents;   // per output, forward current
-  std::string switch_current;                // into the switch
-  std::string inductor_current;              // the inductor's, or the transformer primary's
+  std::vector<std::string> diode_anodes;     // per output, the rectifier's two ends
+  std::vector<std::string> diode_cathodes;
+  std::vector<std::string> capacitor_currents;  // per output, into the output capacitor
+  std::string switch_current;                   // into the switch
+  std::string inductor_current;                 // the inductor's, or the transformer primary's
   std::string supply_current;  // the supply's branch current (negative when it delivers)
   std::string switch_node;     // the switch's free end against system ground
-  std::string feedback;        // the feedback pin
-  std::string chip_ground;     // the chip's ground: system ground, or the buck-boost output
-  std::string sense;           // the divider's top, behind the injection source
-  std::string regulated;       // the regulated node on the other side of the injection
-  std::string drive;           // the switch's drive: above 0.5 turns it on, below -0.5 off
-  std::string current_limit;   // the current-limit comparator: above 0.5 it has tripped
+  // The open switch holds off v(switch_high) − v(switch_low).
+  std::string switch_high;
+  std::string switch_low;
+  std::string feedback;       // the feedback pin
+  std::string chip_ground;    // the chip's ground: system ground, or the buck-boost output
+  std::string sense;          // the divider's top, behind the injection source
+  std::string regulated;      // the regulated node on the other side of the injection
+  std::string drive;          // the switch's drive: above 0.5 turns it on, below -0.5 off
+  std::string current_limit;  // the current-limit comparator: above 0.5 it has tripped
   std::vector<comparator_probe> comparators;  // the resets whose instants matter
 };
 
@@ -88,6 +92,18 @@ struct netlist {
 };
 
 netlist write_netlist(const converter_circuit& c, const netlist_request& request);
+
+// The switching period as the netlist's oscillator has it (to its seven digits): a tone meant to
+// fit a whole number of switching cycles is placed on this period, not on the exact one.
+double netlist_period(const converter_circuit& c);
+
+// The averaged model of the converter at `corner`, for a small-signal analysis of its loop gain
+// from `low_hz` to `high_hz`: the power stage's switching averaged over each cycle, the chip's
+// amplifier and compensation as in the switched netlist, the modulator as the duty cycle it sets,
+// and a unit signal in series at the divider's top (vectors "sense" and the regulated node, both
+// against the chip's ground, as in `converter_probes`).
+std::string write_averaged_netlist(const converter_circuit& c, const operating_corner& corner,
+                                   double low_hz, double high_hz, int points_per_decade);
 
 // The netlist an engineer takes away: a run at the lowest input and full load from the
 // estimated steady state, over 200 switching cycles.

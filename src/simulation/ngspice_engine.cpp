@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -22,7 +23,8 @@ namespace {
 
 using clock = std::chrono::steady_clock;
 
-// How often the waiting thread looks at the run, and how long a halted run may take to stop.
+// The waiting thread wakes at once when the observer halts the run or the run ends; it looks
+// this often for a cancellation and the deadline. A halted run may take `stop_grace` to stop.
 constexpr auto poll_interval = std::chrono::milliseconds(5);
 constexpr auto stop_grace = std::chrono::seconds(5);
 // The simulator's messages kept for a failure report.
@@ -56,6 +58,13 @@ struct run_context {
   std::vector<std::string> messages;  // the latest lines the simulator wrote
   std::atomic<bool> halt_requested{false};
   std::atomic<bool> thread_exited{true};
+  // Wakes the waiting thread when either of the two above changes.
+  std::mutex wake_mutex;
+  std::condition_variable wake;
+  void notify() {
+    std::lock_guard lock(wake_mutex);
+    wake.notify_all();
+  }
   std::atomic<bool> exit_requested{false};  // the library wants to be detached
   std::vector<double> values;
   bool names_sent = false;
@@ -100,14 +109,17 @@ int on_data(pvecvaluesall data, int, int, void*) {
   std::size_t count = std::min<std::size_t>(run->values.size(), std::max(data->veccount, 0));
   for (std::size_t i = 0; i < count; ++i)
     run->values[i] = data->vecsa[i] ? data->vecsa[i]->creal : 0.0;
-  if (run->observer->point(run->values)) run->halt_requested = true;
+  if (run->observer->point(run->values) && !run->halt_requested.exchange(true)) run->notify();
   double breakpoint = run->observer->breakpoint();
   if (breakpoint > 0 && run->set_breakpoint) run->set_breakpoint(breakpoint);
   return 0;
 }
 
 int on_thread(NG_BOOL exited, int, void*) {
-  if (run_context* run = active_run.load()) run->thread_exited = exited;
+  if (run_context* run = active_run.load()) {
+    run->thread_exited = exited;
+    run->notify();
+  }
   return 0;
 }
 
@@ -207,12 +219,19 @@ class ngspice_library {
     return circ_(pointers.data());
   }
 
-  bool read_vector(const std::string& name, std::vector<double>& values) {
+  // A vector of the last run into `real` or, when the simulator keeps it complex, `complex`.
+  void read_vector(const std::string& name, run_outcome& outcome) {
     std::string copy(name);
     pvector_info info = vector_(copy.data());
-    if (!info || !info->v_realdata || info->v_length < 0) return false;
-    values.assign(info->v_realdata, info->v_realdata + info->v_length);
-    return true;
+    if (!info || info->v_length < 0) return;
+    if (info->v_realdata) {
+      outcome.vectors[name].assign(info->v_realdata, info->v_realdata + info->v_length);
+    } else if (info->v_compdata) {
+      std::vector<std::complex<double>>& values = outcome.complex_vectors[name];
+      values.reserve(static_cast<std::size_t>(info->v_length));
+      for (int i = 0; i < info->v_length; ++i)
+        values.emplace_back(info->v_compdata[i].cx_real, info->v_compdata[i].cx_imag);
+    }
   }
 
   decltype(&ngSpice_SetBkpt) breakpoint_setter() const { return breakpoint_; }
@@ -323,7 +342,13 @@ run_outcome run_netlist(const std::string& netlist_text, const std::vector<std::
   run_status stop_reason = run_status::finished;
   clock::time_point halt_time{};
   while (!run.thread_exited) {
-    std::this_thread::sleep_for(poll_interval);
+    {
+      std::unique_lock lock(run.wake_mutex);
+      run.wake.wait_for(lock, poll_interval, [&] {
+        return run.thread_exited.load() || (!halt_sent && run.halt_requested.load());
+      });
+    }
+    if (run.thread_exited) break;
     if (halt_sent) {
       if (clock::now() - halt_time > stop_grace) break;
       continue;
@@ -362,11 +387,10 @@ run_outcome run_netlist(const std::string& netlist_text, const std::vector<std::
     outcome.status = run_status::failed;
     outcome.message = run_complaints;
   }
-  for (const std::string& name : wanted) {
-    std::vector<double> values;
-    if (library.read_vector(name, values)) outcome.vectors[name] = std::move(values);
-  }
-  if (outcome.status != run_status::failed && !outcome.vectors.count("time")) {
+  for (const std::string& name : wanted)
+    library.read_vector(name, outcome);
+  if (outcome.status != run_status::failed && !outcome.vectors.count("time") &&
+      !outcome.complex_vectors.count("frequency")) {
     outcome.status = run_status::failed;
     outcome.message = run_complaints.empty() ? "the simulator produced no results" : run_complaints;
   }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <complex>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,7 +38,10 @@ enum class run_status {
 struct run_outcome {
   run_status status = run_status::failed;
   std::string message;  // the simulator's own words when it failed; empty otherwise
-  std::map<std::string, std::vector<double>> vectors;  // the vectors asked for, "time" among them
+  // The vectors asked for: a transient's real ones ("time" among them), a small-signal
+  // analysis's complex ones ("frequency" among them).
+  std::map<std::string, std::vector<double>> vectors;
+  std::map<std::string, std::vector<std::complex<double>>> complex_vectors;
 };
 
 struct run_limits {

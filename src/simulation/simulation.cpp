@@ -3,12 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <thread>
 
+#include "platform/worker_processes.hpp"
+#include "simulation/averaged_model.hpp"
 #include "simulation/netlist.hpp"
 #include "simulation/ngspice_engine.hpp"
 #include "simulation/number_text.hpp"
 #include "simulation/operating_estimate.hpp"
 #include "simulation/waveform_analysis.hpp"
+#include "simulation/wire.hpp"
 
 namespace qx::simulation {
 namespace {
@@ -20,15 +28,18 @@ constexpr double pi = 3.14159265358979323846;
 // output, after at least 24 cycles, and after at most 300 whatever it does.
 constexpr int measurement_window = 8;
 constexpr int least_steady_cycles = 24;
-
 constexpr int most_steady_cycles = 300;
 constexpr double settled_fraction = 2e-4;
+// At rest, besides: over the window the power stage's stored energy changes by no more than a
+// thousandth of the energy the supply gave, so that no energy still going into the capacitors
+// and inductors is taken for a loss (the efficiency is off by less than 0.1 of its percent).
+constexpr double rest_fraction = 1e-3;
 // A corner whose feedback pin stays 2 % off the reference for 40 cycles has lost regulation.
 constexpr int give_up_cycles = 40;
-// Settled outputs with the feedback pin more than 0.3 % off the reference: the compensation's
-// slow state is corrected, at most twice.
+// Settled outputs not yet at rest, or with the feedback pin more than 0.3 % off the reference:
+// the compensation's slow state is corrected, at most three times.
 constexpr double standing_fraction = 0.003;
-constexpr int most_corrections = 2;
+constexpr int most_corrections = 3;
 // A slow loop needs longer before its settling can be judged: up to 150 cycles.
 constexpr int most_least_cycles = 150;
 // A start-up is followed for at most 150 cycles.
@@ -48,40 +59,54 @@ constexpr double limit_margin = 0.99;
 // discontinuous when it stays there for more than 3 % of the cycle.
 constexpr double stopped_fraction = 0.02;
 constexpr double discontinuous_share = 0.03;
-// The loop's tones: harmonics of half the crossover from half to four times the crossover, each
-// at 0.1 % of the output, rising smoothly over half a period of the base; measured over one
-// period of the base (at least 16 switching cycles).
-const std::vector<int> loop_harmonics = {1, 2, 3, 4, 6, 8};
+
+// The loop measurement. Tones over a decade around the crossover, 8 of them a seventh of a decade
+// apart, none above a quarter of the switching frequency (above it the switching's own sidebands
+// crowd them); each at a whole number of switching cycles per period, so that a window of whole
+// tone periods is also one of whole switching cycles and the switching ripple falls outside the
+// tone's component.
+constexpr int loop_tones = 8;
+constexpr double loop_decade_span = 10;
+constexpr int fewest_cycles_per_tone_period = 4;
+// The first amplitude, a share of the output, and the second twice it: a loop that is linear
+// there answers both alike, to 1 dB and 3 degrees. Where they differ, the ripple at the
+// modulator makes the loop answer a larger signal otherwise than a small one: the tone is
+// measured again at a quarter of the amplitude.
 constexpr double tone_fraction = 0.001;
-constexpr double loop_settling = 0.5;  // of the measurement window
-constexpr int least_loop_cycles = 16;
+constexpr double smaller_amplitude = 0.25;
+constexpr double amplitude_ratio = 2;
+constexpr double amplitude_agreement_db = 1;
+constexpr double amplitude_agreement_deg = 3;
+// A window of whole tone periods, at least 16 switching cycles long, sliding cycle by cycle; the
+// injection's own transient has died once windows an eighth of a window apart agree to half a
+// percent (0.04 dB, 0.3 degrees) and what an exponential approach still has to come is below
+// that too. The tone rises over three loop time constants 1 / (2π fc), and only windows after
+// that count. A tone that will not settle within 2,400 cycles more is measured again with
+// windows twice as long, once.
+constexpr int least_window_cycles = 16;
+constexpr double window_agreement = 0.005;
+constexpr double settling_time_constants = 3;
+constexpr int most_tone_cycles = 2400;
+constexpr int remeasure_scale = 2;
+// Neighbouring tones: the measured change from one tone to the next follows the averaged model's
+// change between the same frequencies to 3 dB and 20 degrees; without the averaged model, a loop
+// gain that rises by more than 3 dB or turns by 90 degrees or more between neighbours is no
+// physical loop's.
+constexpr double neighbour_agreement_db = 3;
+constexpr double neighbour_agreement_deg = 20;
+constexpr double neighbour_rise_db = 3;
+constexpr double neighbour_turn_deg = 90;
 
-struct run_budget {
-  clock::time_point deadline;
-  const std::atomic<bool>* cancel;
-  bool expired() const { return clock::now() > deadline || (cancel && cancel->load()); }
-};
+// Shares of the progress bar: a corner's run to rest 1, the start-up 1, the loop 3.
+constexpr double corner_weight = 1;
+constexpr double start_up_weight = 1;
+constexpr double loop_weight = 3;
+// How often the waiting thread looks at the cancel request and the deadline while no worker
+// speaks, and how much progress a worker leaves unreported.
+constexpr auto watch_interval = std::chrono::milliseconds(10);
+constexpr double progress_step = 0.01;
 
-// Progress over the whole simulation: the runs are weighed by their expected length.
-class progress_meter {
- public:
-  progress_meter(std::atomic<double>* out, double total) : out_(out), total_(total) {}
-  void begin(double weight) { current_ = weight; }
-  void part(double fraction) {
-    if (out_) out_->store(std::clamp((done_ + current_ * fraction) / total_, 0.0, 1.0));
-  }
-  void end() {
-    done_ += current_;
-    current_ = 0;
-    part(0);
-  }
-
- private:
-  std::atomic<double>* out_;
-  double total_;
-  double done_ = 0;
-  double current_ = 0;
-};
+using progress_sink = std::function<void(double)>;
 
 // Finds the instants the switch turns off. The simulator would find a comparator's swing only
 // within its time step, a fiftieth of the period; so, from each comparator's input at the last
@@ -152,8 +177,8 @@ class event_locator {
 template <class Watch>
 class metered : public run_observer {
  public:
-  metered(Watch& watch, progress_meter& meter, const netlist& n, double max_step)
-      : watch_(watch), meter_(meter), events_(n.probes.comparators, max_step) {}
+  metered(Watch& watch, const progress_sink& progress, const netlist& n, double max_step)
+      : watch_(watch), progress_(progress), events_(n.probes.comparators, max_step) {}
   void vectors(const std::vector<std::string>& names) override {
     watch_.vectors(names);
     events_.vectors(names);
@@ -161,43 +186,16 @@ class metered : public run_observer {
   bool point(const std::vector<double>& values) override {
     bool halt = watch_.point(values);
     breakpoint_ = events_.next(values);
-    if (++count_ % 256 == 0) meter_.part(watch_.progress());
+    if (++count_ % 256 == 0 && progress_) progress_(watch_.progress());
     return halt;
   }
   double breakpoint() override { return breakpoint_; }
 
  private:
   Watch& watch_;
-  progress_meter& meter_;
+  const progress_sink& progress_;
   event_locator events_;
   double breakpoint_ = -1;
-  unsigned count_ = 0;
-};
-
-// Follows the run's time for progress when no watch halts it.
-class timed : public run_observer {
- public:
-  timed(double stop_time, progress_meter& meter, const netlist& n, double max_step)
-      : stop_(stop_time), meter_(meter), events_(n.probes.comparators, max_step) {}
-  void vectors(const std::vector<std::string>& names) override {
-    for (std::size_t i = 0; i < names.size(); ++i)
-      if (names[i] == "time") index_ = static_cast<int>(i);
-    events_.vectors(names);
-  }
-  bool point(const std::vector<double>& values) override {
-    breakpoint_ = events_.next(values);
-    if (index_ >= 0 && ++count_ % 256 == 0)
-      meter_.part(values[static_cast<std::size_t>(index_)] / stop_);
-    return false;
-  }
-  double breakpoint() override { return breakpoint_; }
-
- private:
-  double stop_;
-  progress_meter& meter_;
-  event_locator events_;
-  double breakpoint_ = -1;
-  int index_ = -1;
   unsigned count_ = 0;
 };
 
@@ -227,28 +225,44 @@ double step_for(const converter_circuit& c) {
   return 1 / c.chip.switching_frequency / 50;
 }
 
-// The energy the power stage holds at time t: every capacitor's ½CV² and every inductor's ½LI²;
-// for the flyback's transformer, its magnetising energy ½ Lp Im², Im the primary's current and
-// every secondary's through its turns ratio.
-double stored_energy(const converter_circuit& c, const sampled_run& s, const netlist& n, double t) {
-  double energy = 0;
-  double magnetising = 0;
+// The energy the power stage holds: every capacitor's ½CV² and every inductor's ½LI²; for the
+// flyback's transformer, its magnetising energy ½ Lp Im², Im the primary's current and every
+// secondary's through its turns ratio (the leakage's own energy is a fiftieth of it and left
+// out). Each term as coefficient × (Σ weight × vector)².
+std::vector<steady_state_watch::energy_term> energy_terms(const converter_circuit& c,
+                                                          const netlist& n) {
+  std::vector<steady_state_watch::energy_term> terms;
+  steady_state_watch::energy_term magnetising;
+  magnetising.coefficient = c.transformer.primary_inductance / 2;
   for (const state_variable& v : n.states) {
     if (!v.power_stage) continue;
-    double x = s.at(v.positive, t) - s.at(v.negative, t);
     if (c.kind == converter_kind::flyback && v.inductor) {
-      if (v.element == "Lp")
-        magnetising += x;
-      else
-        for (std::size_t i = 0; i < c.outputs.size(); ++i)
-          if (v.element == "Ls" + std::to_string(i + 1))
-            magnetising += c.outputs[i].turns_ratio * x;
+      double weight = 0;
+      if (v.element == "Lp") weight = 1;
+      for (std::size_t i = 0; i < c.outputs.size(); ++i)
+        if (v.element == "Ls" + std::to_string(i + 1)) weight = c.outputs[i].turns_ratio;
+      magnetising.weights.emplace_back(v.positive, weight);
       continue;
     }
-    energy += v.value * x * x / 2;
+    steady_state_watch::energy_term term;
+    term.coefficient = v.value / 2;
+    if (!v.positive.empty()) term.weights.emplace_back(v.positive, 1);
+    if (!v.negative.empty()) term.weights.emplace_back(v.negative, -1);
+    terms.push_back(std::move(term));
   }
-  if (c.kind == converter_kind::flyback)
-    energy += c.transformer.primary_inductance * magnetising * magnetising / 2;
+  if (c.kind == converter_kind::flyback) terms.push_back(std::move(magnetising));
+  return terms;
+}
+
+double stored_energy(const std::vector<steady_state_watch::energy_term>& terms,
+                     const sampled_run& s, double t) {
+  double energy = 0;
+  for (const steady_state_watch::energy_term& term : terms) {
+    double x = 0;
+    for (const auto& [name, weight] : term.weights)
+      x += weight * s.at(name, t);
+    energy += term.coefficient * x * x;
+  }
   return energy;
 }
 
@@ -268,10 +282,21 @@ double largest_rise(const std::vector<double>& time, const std::vector<double>& 
   return rise;
 }
 
+// The root mean square of `value` over [start, end].
+double window_rms(const std::vector<double>& time, const std::vector<double>& value, double start,
+                  double end) {
+  std::vector<double> squared = value;
+  for (double& x : squared)
+    x = x * x;
+  return std::sqrt(std::max(window_mean(time, squared, start, end), 0.0));
+}
+
+// Everything a corner reports, over the window [start, end] of whole switching cycles.
 void measure(corner_result& r, const converter_circuit& c, const sampled_run& s, const netlist& n,
              double start, double end) {
   const probe_names& p = n.probes;
   const double period = 1 / c.chip.switching_frequency;
+  r.measured_cycles = static_cast<int>(std::lround((end - start) / period));
   r.outputs.clear();
   r.output_power = 0;
   for (std::size_t i = 0; i < c.outputs.size(); ++i) {
@@ -282,22 +307,26 @@ void measure(corner_result& r, const converter_circuit& c, const sampled_run& s,
     double load = load_resistance(c.outputs[i], r.corner.load_currents[i]);
     m.load_current = std::fabs(m.mean_voltage) / load;
     m.diode_peak_current = window_max(s.time, s.values(p.diode_currents[i]), start, end);
-    std::vector<double> squared = v;
-    for (double& x : squared)
-      x = x * x;
-    r.output_power += window_mean(s.time, squared, start, end) / load;
+    m.diode_peak_reverse =
+        window_max(s.time, s.difference(p.diode_cathodes[i], p.diode_anodes[i]), start, end);
+    m.capacitor_rms_current = window_rms(s.time, s.values(p.capacitor_currents[i]), start, end);
+    r.output_power += std::pow(window_rms(s.time, v, start, end), 2) / load;
     r.outputs.push_back(m);
   }
   std::vector<double> switch_current = s.values(p.switch_current);
   r.switch_peak_current = window_max(s.time, switch_current, start, end);
+  r.switch_peak_voltage = window_max(s.time, s.difference(p.switch_high, p.switch_low), start, end);
   std::vector<double> inductor = s.values(p.inductor_current);
   r.inductor_peak_current = window_max(s.time, inductor, start, end);
+  // The energy balance over whole cycles: what the supply gave, less what the stage's capacitors
+  // and inductors took on (nothing, at rest), against what the loads took.
   r.input_power = -r.corner.vin * window_mean(s.time, s.values(p.supply_current), start, end);
-  // The power balance over the window counts what the stage's capacitors and inductors gave up
-  // or took on, so that a corner still drifting reads a true efficiency.
-  double stored = (stored_energy(c, s, n, end) - stored_energy(c, s, n, start)) / (end - start);
-  double delivered = r.input_power - stored;
-  r.efficiency = delivered > 0 ? std::min(r.output_power / delivered, 1.0) : 0;
+  std::vector<steady_state_watch::energy_term> terms = energy_terms(c, n);
+  double stored = stored_energy(terms, s, end) - stored_energy(terms, s, start);
+  double given = r.input_power * (end - start);
+  r.stored_energy_change = given > 0 ? stored / given : 0;
+  double delivered = given - stored;
+  r.efficiency = delivered > 0 ? std::min(r.output_power * (end - start) / delivered, 1.0) : 0;
   r.duty_cycle = on_share(s.time, s.values(p.drive), start, end);
   r.feedback_voltage = window_mean(s.time, s.difference(p.feedback, p.chip_ground), start, end);
   // The current limit has acted when its comparator tripped within the window. Without that
@@ -351,40 +380,49 @@ bool gave_up(const run_outcome& outcome) {
 
 const integration_method methods[] = {integration_method::trapezoidal, integration_method::gear};
 
-struct corner_run {
-  corner_result result;
-  std::optional<circuit_state> end_state;
-};
-
-// One corner to steady state, from the estimate; its measurements and its state at the end of
-// the window.
 // The compensation's slow state: the step-up chip's Cc, the step-down amplifier's integral.
 // Cc settles with the time constant Rc × Cc, the integral with 1 / ωi: often tens of
-// milliseconds. Once the fast loop has settled, a wrong start of it shows as a standing error e
-// at the feedback pin (pin minus reference), which the compensation's proportional path turns
-// into exactly the correction the slow state needs: gm × Rc × e off Cc, K × e off the integral.
-void correct_slow_state(const converter_circuit& c, circuit_state& state, double error) {
+// milliseconds. Once the fast loop has settled, a wrong start of it shows as a standing error at
+// the feedback pin (pin minus reference) beside the one it keeps at rest, which the
+// compensation's proportional path turns into exactly the correction the slow state needs:
+// gm × Rc × e off Cc, K × e off the integral. The step-up amplifier's output resistance Ro keeps
+// Vc / (gm Ro) of error at rest; the integral keeps none. The amplifier's output itself already
+// holds what the modulator needs and stays; the outputs go where the divider puts them.
+void correct_slow_state(const converter_circuit& c, circuit_state& state, double error,
+                        double feedback) {
   if (uses_step_down_chip(c.kind)) {
-    double correction = -c.step_down.amplifier_gain * error;
     double top = step_down_ramp(1) + 0.05;
-    for (const char* name : {"Cintegral", "Camplifier"})
-      if (state.count(name)) state[name] = std::clamp(state[name] + correction, -0.05, top);
+    if (state.count("Cintegral"))
+      state["Cintegral"] =
+          std::clamp(state["Cintegral"] - c.step_down.amplifier_gain * error, -0.05, top);
   } else if (state.count("Cc")) {
     const step_up_control& s = c.step_up;
     double top = s.current_sense_gain * (c.chip.switch_current_limit +
                                          s.slope_compensation / c.chip.switching_frequency) +
                  0.05;
+    error += state["Cc"] / (s.transconductance * chip::step_up_amp_output_resistance);
     state["Cc"] =
         std::clamp(state["Cc"] - s.transconductance * s.compensation_resistor * error, -0.05, top);
   }
+  if (feedback <= 0) return;
+  double scale = 1 - error / feedback;
+  for (std::size_t i = 0; i < c.outputs.size(); ++i) {
+    auto it = state.find("Cout" + std::to_string(i + 1));
+    if (it != state.end()) it->second *= scale;
+  }
 }
 
-// One corner to steady state, from the estimated operating point: run until the outputs have
-// settled; while the feedback pin then still stands off the reference, correct the slow state
-// and run on from where the last run ended (up to twice). Its measurements, and its state
-// at the end of the measurement window.
+struct corner_run {
+  corner_result result;
+  std::optional<circuit_state> end_state;
+};
+
+// One corner to rest, from the estimated operating point: run until the outputs have settled and
+// the stored energy holds still; while the feedback pin then still stands off the reference,
+// correct the slow state and run on from where the last run ended (up to twice). Its
+// measurements, and its state at the end of the measurement window.
 corner_run run_steady_state(const converter_circuit& c, const operating_corner& corner,
-                            double crossover_hz, const run_budget& budget, progress_meter& meter) {
+                            double crossover_hz, const progress_sink& progress) {
   corner_run out;
   corner_result& r = out.result;
   r.corner = corner;
@@ -416,20 +454,16 @@ corner_run run_steady_state(const converter_circuit& c, const operating_corner& 
                     most_steady_cycles);
       watch->give_up_without_regulation(n->probes.feedback, n->probes.chip_ground,
                                         c.chip.reference_voltage, give_up_cycles);
+      watch->watch_energy(energy_terms(c, *n), n->probes.supply_current, corner.vin, rest_fraction);
       if (attempt < most_corrections)
         watch->set_standing_tolerance(standing_fraction * c.chip.reference_voltage);
-      metered<steady_state_watch> observer(*watch, meter, *n, request.max_step);
-      outcome =
-          run_netlist(n->text, wanted_vectors(*n), &observer, {budget.deadline, budget.cancel});
+      metered<steady_state_watch> observer(*watch, progress, *n, request.max_step);
+      outcome = run_netlist(n->text, wanted_vectors(*n), &observer, {});
       if (!gave_up(outcome)) break;
     }
     if (outcome.status == run_status::failed) {
       r.status = corner_status::failed;
       r.message = outcome.message;
-      return out;
-    }
-    if (outcome.status == run_status::cancelled || outcome.status == run_status::timed_out) {
-      r.status = corner_status::not_run;
       return out;
     }
     sampled_run s = samples_of(outcome);
@@ -443,8 +477,11 @@ corner_run run_steady_state(const converter_circuit& c, const operating_corner& 
     circuit_state state = state_at(s, *n, end);
     simulated += end;
     if (watch->standing_error_found()) {
-      correct_slow_state(c, state, watch->standing_error());
+      correct_slow_state(c, state, watch->standing_error(),
+                         c.chip.reference_voltage + watch->standing_error());
       request.start = state;
+      // The fast loop is settled already: a continued run is judged after a few windows.
+      least = 3 * measurement_window;
       continue;
     }
     measure(r, c, s, *n, end - measurement_window * period, end);
@@ -455,182 +492,852 @@ corner_run run_steady_state(const converter_circuit& c, const operating_corner& 
   }
 }
 
-// The same corner started from rest: the highest output it reaches on the way to `settled`.
-void run_start_up(const converter_circuit& c, corner_result& r, const run_budget& budget,
-                  progress_meter& meter) {
+// A start-up from rest: the highest output it reaches on the way to `target`, and the highest
+// voltage across the open switch meanwhile.
+struct start_up_run {
+  bool measured = false;
+  std::string note;
+  double peak = 0;         // V, signed like the output
+  double switch_peak = 0;  // V
+};
+
+start_up_run run_start_up(const converter_circuit& c, const operating_corner& corner, double target,
+                          const progress_sink& progress) {
+  start_up_run out;
   const double period = 1 / c.chip.switching_frequency;
   netlist_request request;
-  request.corner = r.corner;
+  request.corner = corner;
   request.kind = run_kind::start_up;
   request.stop_time = (most_start_up_cycles + 2) * period;
   request.max_step = step_for(c);
-  double settled = r.outputs.at(0).mean_voltage;
   double followed = most_start_up_cycles * period;
   // A rise that will clearly take longer than the run follows is not run at all.
-  double rise = estimated_rise_time(c, r.corner);
+  double rise = estimated_rise_time(c, corner);
   if (rise > 2 * followed) {
-    r.start_up_note = std::isfinite(rise)
-                          ? "the output needs about " + fixed_text(rise * 1e3, 1) +
-                                " ms to rise, longer than the " + fixed_text(followed * 1e3, 2) +
-                                " ms a start-up is followed"
-                          : "the chip's current limit leaves no current over to raise the output";
-    return;
+    out.note = std::isfinite(rise)
+                   ? "the output needs about " + fixed_text(rise * 1e3, 1) +
+                         " ms to rise, longer than the " + fixed_text(followed * 1e3, 2) +
+                         " ms a start-up is followed"
+                   : "the chip's current limit leaves no current over to raise the output";
+    return out;
   }
   for (integration_method method : methods) {
     request.integration = method;
     netlist n = write_netlist(c, request);
-    start_up_watch watch(period, n.probes.output_voltages[0], settled, most_start_up_cycles);
-    metered<start_up_watch> observer(watch, meter, n, request.max_step);
+    start_up_watch watch(period, n.probes.output_voltages[0], target, most_start_up_cycles);
+    metered<start_up_watch> observer(watch, progress, n, request.max_step);
     std::vector<std::string> wanted = {"time", n.probes.output_voltages[0]};
-    run_outcome outcome = run_netlist(n.text, wanted, &observer, {budget.deadline, budget.cancel});
+    for (const std::string& v : {n.probes.switch_high, n.probes.switch_low})
+      if (!v.empty()) wanted.push_back(v);
+    run_outcome outcome = run_netlist(n.text, wanted, &observer, {});
     if (gave_up(outcome) && method == integration_method::trapezoidal) continue;
     if (outcome.status == run_status::failed) {
-      r.start_up_note = "the start-up did not converge: " + outcome.message;
-      return;
+      out.note = "the start-up did not converge: " + outcome.message;
+      return out;
     }
-    if (outcome.status == run_status::cancelled || outcome.status == run_status::timed_out) return;
     if (!watch.reached()) {
-      r.start_up_note = "the output had not risen to its settled level within " +
-                        fixed_text(followed * 1e3, 2) + " ms";
-      return;
+      out.note = "the output had not risen to its settled level within " +
+                 fixed_text(followed * 1e3, 2) + " ms";
+      return out;
     }
     sampled_run s = samples_of(outcome);
+    // Up to the instant the watch halted the run: what the simulator still did before it
+    // stopped depends on timing, not on the circuit.
+    double end = watch.end_time() >= 0 ? watch.end_time() : s.time.back();
+    double sign = target < 0 ? -1 : 1;
     std::vector<double> v = s.values(n.probes.output_voltages[0]);
-    double sign = settled < 0 ? -1 : 1;
-    double highest = 0;
-    for (double x : v)
-      highest = std::max(highest, sign * x);
-    r.start_up_measured = true;
-    r.start_up_peak = sign * highest;
-    r.start_up_overshoot = std::max(0.0, highest - std::fabs(settled));
-    return;
-  }
-}
-
-// The loop gain at the harmonics of `base`, from the loop corner's captured state.
-struct loop_run {
-  bool ok = false;
-  std::string message;
-  std::vector<loop_point> points;
-};
-
-loop_run run_loop(const converter_circuit& c, const corner_result& corner,
-                  const circuit_state& state, double base, const run_budget& budget,
-                  progress_meter& meter) {
-  loop_run out;
-  const double period = 1 / c.chip.switching_frequency;
-  // A whole number of switching cycles per base period, so that the switching ripple falls on
-  // harmonics of the base above the tones and leaves them untouched.
-  int cycles_per_base =
-      std::max(4, static_cast<int>(std::lround(c.chip.switching_frequency / base)));
-  double exact_base = c.chip.switching_frequency / cycles_per_base;
-  // At least 16 switching cycles to measure over, a whole number of base periods.
-  int periods = (least_loop_cycles + cycles_per_base - 1) / cycles_per_base;
-  double window = periods * cycles_per_base * period;
-  double settle = std::max(loop_settling * window, least_loop_cycles * period);
-  // Tones up to a quarter of the switching frequency: above it the switching's own sidebands
-  // crowd them.
-  std::vector<int> harmonics;
-  for (int h : loop_harmonics)
-    if (h * exact_base <= c.chip.switching_frequency / 4) harmonics.push_back(h);
-  if (harmonics.size() < 2) {
-    out.message = "the loop's crossover is too close to the switching frequency to measure";
+    for (double& x : v)
+      x *= sign;
+    out.measured = true;
+    out.peak = sign * window_max(s.time, v, 0, end);
+    out.switch_peak =
+        window_max(s.time, s.difference(n.probes.switch_high, n.probes.switch_low), 0, end);
     return out;
   }
+  return out;
+}
+
+// One tone of the loop measurement: the loop gain −y / x at `frequency` from DFTs of x (the
+// divider's side of the injection) and y (the regulated side), both against the chip's ground,
+// over a window of whole tone periods sliding by whole switching cycles; the run halts once the
+// windows ending some cycles apart have come to agree (the injection's own transient has died
+// out), or after the most it may take.
+class tone_watch {
+ public:
+  tone_watch(const probe_names& p, double frequency, double period, int window_cycles,
+             int first_end, int most_cycles)
+      : sense_(p.sense),
+        regulated_(p.regulated),
+        ground_(p.chip_ground),
+        dft_(frequency, period, static_cast<std::size_t>(window_cycles), 2),
+        period_(period),
+        spacing_(std::max(1, window_cycles / 8)),
+        first_end_(first_end),
+        most_cycles_(most_cycles) {}
+
+  void vectors(const std::vector<std::string>& names) {
+    auto index = [&](const std::string& name) {
+      if (name.empty()) return -1;
+      for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return static_cast<int>(i);
+      return -1;
+    };
+    time_ = index("time");
+    sense_index_ = index(sense_);
+    regulated_index_ = index(regulated_);
+    ground_index_ = index(ground_);
+  }
+
+  bool point(const std::vector<double>& values) {
+    if (done_) return true;
+    if (time_ < 0 || sense_index_ < 0) return false;
+    auto at = [&](int i) { return i < 0 ? 0.0 : values[static_cast<std::size_t>(i)]; };
+    double t = at(time_);
+    last_time_ = t;
+    double g = at(ground_index_);
+    if (!dft_.add(t, {at(sense_index_) - g, at(regulated_index_) - g})) return false;
+    const int done = static_cast<int>(dft_.segments_done());
+    if (done >= first_end_) {
+      gain_ = gain_at(done);
+      end_ = done;
+      if (done - 2 * spacing_ >= first_end_ && converged(done)) {
+        settled_ = true;
+        done_ = true;
+      }
+    }
+    if (done >= most_cycles_) done_ = true;
+    return done_;
+  }
+
+  double progress() const { return std::clamp(last_time_ / (most_cycles_ * period_), 0.0, 1.0); }
+  bool settled() const { return settled_; }
+  std::complex<double> gain() const { return gain_; }
+  // The switching cycles before the window that gave the gain, none when there is none.
+  int settling_cycles(int window_cycles) const { return end_ > 0 ? end_ - window_cycles : 0; }
+  bool measured() const { return end_ > 0; }
+
+ private:
+  std::complex<double> gain_at(int end) const {
+    std::vector<std::complex<double>> w = dft_.window(static_cast<std::size_t>(end));
+    return std::abs(w[0]) > 0 ? -w[1] / w[0] : std::complex<double>(0, 0);
+  }
+
+  // The latest window agrees with the one `spacing_` cycles before to `window_agreement`, and an
+  // approach by a constant ratio from one to the next has less than that still to come.
+  bool converged(int end) const {
+    std::complex<double> latest = gain_at(end), before = gain_at(end - spacing_),
+                         earlier = gain_at(end - 2 * spacing_);
+    std::complex<double> d1 = latest - before, d2 = before - earlier;
+    double scale = std::abs(latest);
+    if (scale <= 0 || std::abs(d1) > window_agreement * scale) return false;
+    if (std::abs(d2) > 0 && std::abs(d1) < std::abs(d2)) {
+      std::complex<double> ratio = d1 / d2;
+      return std::abs(d1 * ratio / (1.0 - ratio)) <= window_agreement * scale;
+    }
+    return std::abs(d2) <= 3 * window_agreement * scale;
+  }
+
+  std::string sense_, regulated_, ground_;
+  window_dft dft_;
+  double period_;
+  int spacing_;
+  int first_end_;
+  int most_cycles_;
+  int time_ = -1, sense_index_ = -1, regulated_index_ = -1, ground_index_ = -1;
+  std::complex<double> gain_;
+  int end_ = 0;
+  bool settled_ = false;
+  bool done_ = false;
+  double last_time_ = 0;
+};
+
+// A tone's plan: its frequency, a whole number of switching cycles per period, and its window.
+struct tone_plan {
+  double frequency = 0;
+  int cycles_per_period = 0;
+  int periods_per_window = 1;
+};
+
+struct tone_run {
+  bool ok = false;
+  std::string message;
+  std::complex<double> gain;
+  bool settled = false;
+  int settling_cycles = 0;
+  int window_cycles = 0;
+};
+
+tone_run run_tone(const converter_circuit& c, const corner_result& corner,
+                  const circuit_state& state, const tone_plan& plan, double amplitude,
+                  double least_time, int scale, const progress_sink& progress) {
+  tone_run out;
+  const double period = netlist_period(c);
+  const int window_cycles = plan.cycles_per_period * plan.periods_per_window * scale;
+  // The tone rises over the loop's settling time (at least two switching cycles); a window
+  // counts only once it lies wholly after that.
+  const double ramp = std::max(least_time, 2 * period);
+  const int first_end = static_cast<int>(std::ceil(ramp / period - 1e-9)) + window_cycles;
+  const int most_cycles = first_end + std::max(most_tone_cycles * scale, 4 * window_cycles);
   netlist_request request;
   request.corner = corner.corner;
   request.kind = run_kind::loop_gain;
   request.start = state;
-  request.stop_time = settle + window;
+  request.stop_time = (most_cycles + 2) * period;
   request.max_step = step_for(c);
   loop_injection injection;
-  injection.base_frequency = exact_base;
-  injection.harmonics = harmonics;
-  injection.amplitude = tone_fraction * std::fabs(corner.outputs.at(0).mean_voltage);
-  injection.ramp_time = settle;
+  injection.frequency = plan.frequency;
+  injection.amplitude = amplitude;
+  injection.ramp_time = ramp;
   request.injection = injection;
-  netlist n;
-  run_outcome outcome;
   for (integration_method method : methods) {
     request.integration = method;
-    n = write_netlist(c, request);
-    timed observer(request.stop_time, meter, n, request.max_step);
-    std::vector<std::string> wanted = {"time", n.probes.sense};
-    if (!n.probes.regulated.empty()) wanted.push_back(n.probes.regulated);
-    if (!n.probes.chip_ground.empty()) wanted.push_back(n.probes.chip_ground);
-    outcome = run_netlist(n.text, wanted, &observer, {budget.deadline, budget.cancel});
-    if (!gave_up(outcome)) break;
-  }
-  if (outcome.status != run_status::finished) {
-    out.message =
-        outcome.status == run_status::failed ? outcome.message : "the loop measurement was stopped";
-    return out;
-  }
-  sampled_run s = samples_of(outcome);
-  // Injection in series at the divider's top: x is the divider's side, y the regulated output's,
-  // both against the chip's ground; the loop gain is −y / x.
-  std::vector<double> x = s.difference(n.probes.sense, n.probes.chip_ground);
-  std::vector<double> y = s.difference(n.probes.regulated, n.probes.chip_ground);
-  double end = request.stop_time;
-  double start = end - window;
-  std::vector<double> frequencies;
-  for (int h : harmonics)
-    frequencies.push_back(h * exact_base);
-  // The compensation's slow state still drifts a little: the fit takes it out with the tones.
-  std::vector<std::complex<double>> ax = fit_tones(s.time, x, frequencies, start, end);
-  std::vector<std::complex<double>> ay = fit_tones(s.time, y, frequencies, start, end);
-  for (std::size_t k = 0; k < frequencies.size(); ++k) {
-    if (std::abs(ax[k]) <= 0) {
+    netlist n = write_netlist(c, request);
+    tone_watch watch(n.probes, plan.frequency, period, window_cycles, first_end, most_cycles);
+    metered<tone_watch> observer(watch, progress, n, request.max_step);
+    std::vector<std::string> wanted = {"time"};
+    run_outcome outcome = run_netlist(n.text, wanted, &observer, {});
+    if (gave_up(outcome) && method == integration_method::trapezoidal) continue;
+    if (outcome.status == run_status::failed) {
+      out.message = outcome.message;
+      return out;
+    }
+    if (!watch.measured() || std::abs(watch.gain()) <= 0) {
       out.message = "the loop measurement saw no signal";
       return out;
     }
-    std::complex<double> gain = -ay[k] / ax[k];
-    loop_point p;
-    p.frequency = frequencies[k];
-    p.magnitude_db = 20 * std::log10(std::max(std::abs(gain), 1e-12));
-    p.phase_deg = std::arg(gain) * 180 / pi;
-    out.points.push_back(p);
+    out.ok = true;
+    out.gain = watch.gain();
+    out.settled = watch.settled();
+    out.window_cycles = window_cycles;
+    out.settling_cycles = watch.settling_cycles(window_cycles);
+    return out;
   }
-  out.ok = true;
   return out;
 }
 
-// A loop gain falls with frequency around its crossover; a measured magnitude that rises by more
-// than 3 dB from one tone to the next tells of a disturbed measurement (the loop not at rest, a
-// limit cycle), which gives no crossover to trust.
-bool plausible(const std::vector<loop_point>& p) {
-  for (std::size_t i = 1; i < p.size(); ++i)
-    if (p[i].magnitude_db > p[i - 1].magnitude_db + 3) return false;
-  return true;
+// ---- Results through the workers' pipes ----
+
+void put_corner(wire_writer& w, const operating_corner& corner) {
+  w.number(corner.vin);
+  w.flag(corner.load == load_level::full);
+  w.numbers(corner.load_currents);
 }
 
-// Where the magnitude crosses 0 dB between two measured points: interpolated in log frequency,
-// and the phase with it (unwrapped between the two points).
-void find_crossover(loop_result& loop) {
-  const std::vector<loop_point>& p = loop.points;
-  for (std::size_t i = 1; i < p.size(); ++i) {
-    double m0 = p[i - 1].magnitude_db, m1 = p[i].magnitude_db;
-    if (m0 >= 0 && m1 < 0) {
-      double f = (0 - m0) / (m1 - m0);
-      double lf = std::log(p[i - 1].frequency) +
-                  f * (std::log(p[i].frequency) - std::log(p[i - 1].frequency));
-      double ph0 = p[i - 1].phase_deg, ph1 = p[i].phase_deg;
-      while (ph1 - ph0 > 180)
-        ph1 -= 360;
-      while (ph1 - ph0 < -180)
-        ph1 += 360;
-      double phase = ph0 + f * (ph1 - ph0);
-      double margin = 180 + phase;
-      while (margin > 180)
-        margin -= 360;
-      while (margin <= -180)
-        margin += 360;
-      loop.crossover_hz = std::exp(lf);
-      loop.phase_margin_deg = margin;
-      return;
+operating_corner get_corner(wire_reader& r) {
+  operating_corner corner;
+  corner.vin = r.number();
+  corner.load = r.flag() ? load_level::full : load_level::minimum;
+  corner.load_currents = r.numbers();
+  return corner;
+}
+
+void put_corner_run(wire_writer& w, const corner_run& run) {
+  const corner_result& c = run.result;
+  put_corner(w, c.corner);
+  w.text(c.label);
+  w.count(static_cast<std::uint64_t>(c.status));
+  w.text(c.message);
+  w.count(c.outputs.size());
+  for (const output_measurement& o : c.outputs)
+    w.numbers({o.mean_voltage, o.ripple, o.load_current, o.diode_peak_current, o.diode_peak_reverse,
+               o.capacitor_rms_current});
+  w.numbers({c.switch_peak_current, c.switch_peak_voltage, c.inductor_peak_current, c.duty_cycle,
+             c.input_power, c.output_power, c.stored_energy_change, c.efficiency,
+             c.feedback_voltage, c.simulated_time});
+  w.count(static_cast<std::uint64_t>(c.measured_cycles));
+  w.flag(c.mode == conduction_mode::continuous);
+  w.flag(c.in_regulation);
+  w.flag(c.current_limited);
+  w.flag(c.duty_at_maximum);
+  w.numbers(c.waveform.time_s);
+  w.numbers(c.waveform.inductor_current);
+  w.numbers(c.waveform.switch_voltage);
+  w.numbers(c.waveform.output_voltage);
+  w.flag(run.end_state.has_value());
+  if (run.end_state) w.named_numbers(*run.end_state);
+}
+
+corner_run get_corner_run(wire_reader& r) {
+  corner_run run;
+  corner_result& c = run.result;
+  c.corner = get_corner(r);
+  c.label = r.text();
+  c.status = static_cast<corner_status>(r.count());
+  c.message = r.text();
+  std::uint64_t outputs = r.count();
+  for (std::uint64_t i = 0; i < outputs && r.ok(); ++i) {
+    std::vector<double> v = r.numbers();
+    if (v.size() != 6) break;
+    c.outputs.push_back({v[0], v[1], v[2], v[3], v[4], v[5]});
+  }
+  std::vector<double> v = r.numbers();
+  if (v.size() == 10) {
+    c.switch_peak_current = v[0];
+    c.switch_peak_voltage = v[1];
+    c.inductor_peak_current = v[2];
+    c.duty_cycle = v[3];
+    c.input_power = v[4];
+    c.output_power = v[5];
+    c.stored_energy_change = v[6];
+    c.efficiency = v[7];
+    c.feedback_voltage = v[8];
+    c.simulated_time = v[9];
+  }
+  c.measured_cycles = static_cast<int>(r.count());
+  c.mode = r.flag() ? conduction_mode::continuous : conduction_mode::discontinuous;
+  c.in_regulation = r.flag();
+  c.current_limited = r.flag();
+  c.duty_at_maximum = r.flag();
+  c.waveform.time_s = r.numbers();
+  c.waveform.inductor_current = r.numbers();
+  c.waveform.switch_voltage = r.numbers();
+  c.waveform.output_voltage = r.numbers();
+  if (r.flag()) run.end_state = r.named_numbers();
+  return run;
+}
+
+void put_start_up(wire_writer& w, const start_up_run& s) {
+  w.flag(s.measured);
+  w.text(s.note);
+  w.number(s.peak);
+  w.number(s.switch_peak);
+}
+
+start_up_run get_start_up(wire_reader& r) {
+  start_up_run s;
+  s.measured = r.flag();
+  s.note = r.text();
+  s.peak = r.number();
+  s.switch_peak = r.number();
+  return s;
+}
+
+void put_points(wire_writer& w, const std::vector<loop_point>& points) {
+  std::vector<double> flat;
+  for (const loop_point& p : points)
+    flat.insert(flat.end(), {p.frequency, p.magnitude_db, p.phase_deg});
+  w.numbers(flat);
+}
+
+std::vector<loop_point> get_points(wire_reader& r) {
+  std::vector<double> flat = r.numbers();
+  std::vector<loop_point> points;
+  for (std::size_t i = 0; i + 2 < flat.size(); i += 3)
+    points.push_back({flat[i], flat[i + 1], flat[i + 2]});
+  return points;
+}
+
+void put_averaged(wire_writer& w, const averaged_loop& a) {
+  w.flag(a.computed);
+  w.text(a.message);
+  put_points(w, a.points);
+  w.flag(a.crossover_hz.has_value());
+  w.number(a.crossover_hz.value_or(0));
+  w.flag(a.phase_margin_deg.has_value());
+  w.number(a.phase_margin_deg.value_or(0));
+}
+
+averaged_loop get_averaged(wire_reader& r) {
+  averaged_loop a;
+  a.computed = r.flag();
+  a.message = r.text();
+  a.points = get_points(r);
+  bool crossover = r.flag();
+  double f = r.number();
+  bool margin = r.flag();
+  double m = r.number();
+  if (crossover) a.crossover_hz = f;
+  if (margin) a.phase_margin_deg = m;
+  return a;
+}
+
+void put_tone(wire_writer& w, const tone_run& t) {
+  w.flag(t.ok);
+  w.text(t.message);
+  w.number(t.gain.real());
+  w.number(t.gain.imag());
+  w.flag(t.settled);
+  w.count(static_cast<std::uint64_t>(t.settling_cycles));
+  w.count(static_cast<std::uint64_t>(t.window_cycles));
+}
+
+tone_run get_tone(wire_reader& r) {
+  tone_run t;
+  t.ok = r.flag();
+  t.message = r.text();
+  double re = r.number();
+  double im = r.number();
+  t.gain = {re, im};
+  t.settled = r.flag();
+  t.settling_cycles = static_cast<int>(r.count());
+  t.window_cycles = static_cast<int>(r.count());
+  return t;
+}
+
+// What a worker sends: progress as 'p' and a fraction, its result as 'r' and the result's bytes.
+constexpr char progress_message = 'p';
+constexpr char result_message = 'r';
+
+std::string progress_bytes(double fraction) {
+  wire_writer w;
+  w.number(fraction);
+  return progress_message + w.bytes();
+}
+
+// A worker's reporting of its progress: only steps of a percent, so that the pipe stays quiet.
+progress_sink reporting_progress(worker_channel& channel) {
+  auto last = std::make_shared<double>(-1);
+  return [&channel, last](double fraction) {
+    if (fraction - *last < progress_step) return;
+    *last = fraction;
+    channel.send(progress_bytes(fraction));
+  };
+}
+
+// ---- The runs at once, each in a worker process of its own ----
+
+// One run: its work (done in the worker, answering the result's bytes), its share of the
+// progress bar, and what the simulation does with its result once it is back.
+struct task {
+  std::function<std::string(const progress_sink&)> work;
+  std::function<void(const std::string& result, const std::string& failure)> done;
+  double weight = 0;
+  double progress = 0;
+  enum class state { waiting, running, finished } now = state::waiting;
+  std::string result;
+  bool has_result = false;
+};
+
+class run_set {
+ public:
+  run_set(unsigned workers, std::atomic<double>* progress)
+      : limit_(std::max(1u, workers)), progress_(progress) {}
+
+  // Tasks are started in the order they were added, as workers come free.
+  void add(task t) {
+    total_weight_ += t.weight;
+    tasks_.push_back(std::move(t));
+  }
+
+  // Runs every task, those added on the way too, until all are done or the deadline passes or
+  // the caller cancels: then every worker is stopped.
+  simulation_status run(clock::time_point deadline, const std::atomic<bool>* cancel) {
+    for (;;) {
+      start_waiting();
+      if (running_ == 0) return simulation_status::completed;
+      if (cancel && cancel->load()) {
+        workers_.stop_all();
+        return simulation_status::cancelled;
+      }
+      clock::time_point now = clock::now();
+      if (now > deadline) {
+        workers_.stop_all();
+        return simulation_status::timed_out;
+      }
+      auto wait = std::min<clock::duration>(watch_interval, deadline - now);
+      std::optional<worker_event> e =
+          workers_.next(std::chrono::duration_cast<std::chrono::milliseconds>(wait) +
+                        std::chrono::milliseconds(1));
+      if (e) handle(*e);
     }
   }
+
+ private:
+  void start_waiting() {
+    for (std::size_t i = 0; i < tasks_.size() && running_ < limit_; ++i) {
+      task& t = tasks_[i];
+      if (t.now != task::state::waiting) continue;
+      std::string why;
+      std::optional<std::size_t> worker = workers_.start(
+          [&t](worker_channel& channel) {
+            progress_sink progress = reporting_progress(channel);
+            std::string bytes = t.work(progress);
+            channel.send(result_message + bytes);
+          },
+          why);
+      if (!worker) {
+        t.now = task::state::finished;
+        t.done("", why);
+        continue;
+      }
+      t.now = task::state::running;
+      owners_[*worker] = i;
+      ++running_;
+    }
+  }
+
+  void handle(const worker_event& e) {
+    auto owner = owners_.find(e.worker);
+    if (owner == owners_.end()) return;
+    task& t = tasks_[owner->second];
+    if (e.what == worker_event::kind::message) {
+      if (!e.bytes.empty() && e.bytes[0] == progress_message) {
+        wire_reader r(e.bytes.substr(1));
+        t.progress = std::clamp(r.number(), 0.0, 1.0);
+        report();
+      } else if (!e.bytes.empty() && e.bytes[0] == result_message) {
+        t.result = e.bytes.substr(1);
+        t.has_result = true;
+      }
+      return;
+    }
+    owners_.erase(owner);
+    --running_;
+    t.now = task::state::finished;
+    t.progress = 1;
+    std::string failure;
+    if (!t.has_result)
+      failure = "the simulation's worker process ended without a result (" +
+                (e.reason.empty() ? std::string("no reason given") : e.reason) + ")";
+    t.done(t.result, failure);
+    report();
+  }
+
+  void report() {
+    if (!progress_ || total_weight_ <= 0) return;
+    double done = 0;
+    for (const task& t : tasks_)
+      done += t.weight * (t.now == task::state::finished ? 1 : t.progress);
+    // Tasks added on the way add to the whole: the bar never runs back.
+    shown_ = std::max(shown_, std::clamp(done / total_weight_, 0.0, 1.0));
+    progress_->store(shown_);
+  }
+
+  unsigned limit_;
+  std::atomic<double>* progress_;
+  worker_processes workers_;
+  std::deque<task> tasks_;
+  std::map<std::size_t, std::size_t> owners_;
+  unsigned running_ = 0;
+  double total_weight_ = 0;
+  double shown_ = 0;
+};
+
+// ---- The loop measurement's tones ----
+
+// `count` tones from `low` up, a seventh of a decade apart, each on a whole number of switching
+// cycles per period (no two on the same), none above a quarter of the switching frequency.
+std::vector<tone_plan> plan_tones(const converter_circuit& c, double low, int count) {
+  const double period = netlist_period(c);
+  const double step = std::pow(loop_decade_span, 1.0 / (loop_tones - 1));
+  std::vector<tone_plan> plans;
+  int last = 0;
+  for (int k = 0; k < count; ++k) {
+    double target = low * std::pow(step, k);
+    int cycles = std::max(fewest_cycles_per_tone_period,
+                          static_cast<int>(std::lround(1 / (target * period))));
+    if (last > 0 && cycles >= last) cycles = last - 1;
+    if (cycles < fewest_cycles_per_tone_period) break;
+    tone_plan p;
+    p.cycles_per_period = cycles;
+    p.frequency = 1 / (cycles * period);
+    p.periods_per_window = (least_window_cycles + cycles - 1) / cycles;
+    plans.push_back(p);
+    last = cycles;
+  }
+  return plans;
 }
+
+// The decade the tones span: centred on the crossover expected, lowered as a whole where its top
+// would pass a quarter of the switching frequency.
+double lowest_tone(const converter_circuit& c, double crossover) {
+  const double highest = 1 / (fewest_cycles_per_tone_period * netlist_period(c));
+  double low = crossover / std::sqrt(loop_decade_span);
+  return std::min(low, highest / loop_decade_span);
+}
+
+// The phase of `points` at `f`, interpolated in log frequency (unwrapped between neighbours),
+// with the magnitude.
+std::optional<loop_point> interpolate_points(const std::vector<loop_point>& points, double f) {
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    if (points[i - 1].frequency <= f && f <= points[i].frequency) {
+      double a = std::log(f / points[i - 1].frequency) /
+                 std::log(points[i].frequency / points[i - 1].frequency);
+      double ph0 = points[i - 1].phase_deg, ph1 = points[i].phase_deg;
+      ph1 -= 360 * std::round((ph1 - ph0) / 360);
+      loop_point p;
+      p.frequency = f;
+      p.magnitude_db =
+          points[i - 1].magnitude_db + a * (points[i].magnitude_db - points[i - 1].magnitude_db);
+      p.phase_deg = ph0 + a * (ph1 - ph0);
+      return p;
+    }
+  }
+  return std::nullopt;
+}
+
+double wrapped_degrees(double d) {
+  return d - 360 * std::round(d / 360);
+}
+
+loop_point point_of(double frequency, std::complex<double> gain) {
+  loop_point p;
+  p.frequency = frequency;
+  p.magnitude_db = 20 * std::log10(std::max(std::abs(gain), 1e-12));
+  p.phase_deg = std::arg(gain) * 180 / pi;
+  return p;
+}
+
+std::string hertz_text(double f) {
+  return f >= 1000 ? fixed_text(f / 1000, 2) + " kHz" : fixed_text(f, 1) + " Hz";
+}
+
+// The loop measurement as it goes: the tones planned, their two runs each, the checks.
+class loop_measurement {
+ public:
+  struct tone {
+    tone_plan plan;
+    std::optional<tone_run> runs[2];
+    int scale = 1;
+    double amplitude_scale = 1;
+    bool remeasured = false;
+    int outstanding = 0;
+  };
+
+  loop_measurement(const converter_circuit& c, const corner_result& corner,
+                   const circuit_state& state, double crossover, run_set& runs, loop_result& result)
+      : c_(c), corner_(corner), state_(state), crossover_(crossover), runs_(runs), result_(result) {
+    amplitude_ = tone_fraction * std::fabs(corner.outputs.at(0).mean_voltage);
+    least_time_ = settling_time_constants / (2 * pi * crossover);
+    // Every tone's runs together weigh as the loop's share of the bar.
+    std::vector<tone_plan> plans = plan_tones(c, lowest_tone(c, crossover), loop_tones);
+    double cycles = 0;
+    for (const tone_plan& p : plans)
+      cycles += p.cycles_per_period * p.periods_per_window;
+    weight_per_cycle_ = cycles > 0 ? loop_weight / (2 * cycles) : 0;
+    for (const tone_plan& p : plans)
+      add_tone(p);
+  }
+
+ private:
+  void add_tone(const tone_plan& p) {
+    tones_.push_back({});
+    tones_.back().plan = p;
+    measure(tones_.size() - 1);
+  }
+
+  void measure(std::size_t index) {
+    tone& t = tones_[index];
+    t.runs[0].reset();
+    t.runs[1].reset();
+    t.outstanding = 2;
+    for (int a = 0; a < 2; ++a) {
+      task k;
+      double amplitude = amplitude_ * t.amplitude_scale * (a == 0 ? 1 : amplitude_ratio);
+      tone_plan plan = t.plan;
+      int scale = t.scale;
+      double least = least_time_;
+      const converter_circuit& c = c_;
+      const corner_result& corner = corner_;
+      const circuit_state& state = state_;
+      k.weight = weight_per_cycle_ * plan.cycles_per_period * plan.periods_per_window * scale;
+      k.work = [&c, &corner, &state, plan, amplitude, least, scale](const progress_sink& progress) {
+        wire_writer w;
+        put_tone(w, run_tone(c, corner, state, plan, amplitude, least, scale, progress));
+        return w.bytes();
+      };
+      k.done = [this, index, a](const std::string& bytes, const std::string& failure) {
+        tone& t = tones_[index];
+        tone_run run;
+        if (failure.empty()) {
+          wire_reader r(bytes);
+          run = get_tone(r);
+          if (!r.ok()) {
+            run = tone_run{};
+            run.message = "the loop measurement's result was garbled";
+          }
+        } else {
+          run.message = failure;
+        }
+        t.runs[a] = run;
+        if (--t.outstanding == 0 && ++finished_ == tones_.size()) evaluate();
+      };
+      runs_.add(std::move(k));
+    }
+  }
+
+  // Every tone is in: check them, measure again where a check failed, extend the tones where
+  // they do not reach the crossover, or give the result.
+  void evaluate() {
+    std::sort(tones_.begin(), tones_.end(),
+              [](const tone& a, const tone& b) { return a.plan.frequency < b.plan.frequency; });
+    for (tone& t : tones_)
+      for (const std::optional<tone_run>& r : t.runs)
+        if (!r || !r->ok) {
+          fail(r ? r->message : "a tone was not measured", true);
+          return;
+        }
+    std::vector<std::string> problems(tones_.size());
+    std::vector<bool> nonlinear(tones_.size(), false);
+    for (std::size_t i = 0; i < tones_.size(); ++i) {
+      problems[i] = amplitude_problem(tones_[i]);
+      nonlinear[i] =
+          !problems[i].empty() && tones_[i].runs[0]->settled && tones_[i].runs[1]->settled;
+    }
+    neighbour_problems(problems);
+    std::vector<std::size_t> again;
+    for (std::size_t i = 0; i < tones_.size(); ++i)
+      if (!problems[i].empty() && !tones_[i].remeasured) again.push_back(i);
+    if (!again.empty()) {
+      // Measured again with more cycles; where the amplitudes disagreed, smaller too.
+      finished_ = tones_.size() - again.size();
+      for (std::size_t i : again) {
+        tones_[i].remeasured = true;
+        tones_[i].scale = remeasure_scale;
+        if (nonlinear[i]) tones_[i].amplitude_scale = smaller_amplitude;
+        measure(i);
+      }
+      return;
+    }
+    publish();
+    for (std::size_t i = 0; i < tones_.size(); ++i)
+      if (!problems[i].empty()) {
+        fail("the loop measurement is not reliable: " + problems[i], false);
+        return;
+      }
+    std::optional<crossover_point> x = find_crossover(result_.points);
+    if (!x && !extended_) {
+      // One more half decade, beyond the end where the gain still is on the wrong side of 0 dB.
+      extended_ = true;
+      bool above = result_.points.back().magnitude_db > 0;
+      double step = std::pow(loop_decade_span, 1.0 / (loop_tones - 1));
+      std::vector<tone_plan> plans =
+          above ? plan_tones(c_, tones_.back().plan.frequency * step, loop_tones / 2)
+                : plan_tones(c_, tones_.front().plan.frequency / std::pow(step, loop_tones / 2),
+                             loop_tones / 2);
+      std::vector<tone_plan> fresh;
+      for (const tone_plan& p : plans) {
+        bool known = false;
+        for (const tone& t : tones_)
+          known = known || t.plan.cycles_per_period == p.cycles_per_period;
+        if (!known) fresh.push_back(p);
+      }
+      if (!fresh.empty()) {
+        finished_ = tones_.size();
+        for (const tone_plan& p : fresh)
+          add_tone(p);
+        return;
+      }
+    }
+    result_.measured = true;
+    if (x) {
+      result_.crossover_hz = x->frequency;
+      result_.phase_margin_deg = x->phase_margin;
+    } else {
+      result_.message = "the loop gain does not cross 0 dB between " +
+                        hertz_text(result_.points.front().frequency) + " and " +
+                        hertz_text(result_.points.back().frequency);
+    }
+  }
+
+  // Why the tone's two amplitudes do not give one loop gain, or an empty text.
+  std::string amplitude_problem(const tone& t) const {
+    const tone_run& a = *t.runs[0];
+    const tone_run& b = *t.runs[1];
+    std::string at = " at " + hertz_text(t.plan.frequency);
+    if (!a.settled || !b.settled)
+      return "the injection's transient had not died out after " +
+             std::to_string(std::max(a.settling_cycles, b.settling_cycles)) + " switching cycles" +
+             at;
+    std::complex<double> ratio = b.gain / a.gain;
+    double db = 20 * std::log10(std::abs(ratio));
+    double deg = std::arg(ratio) * 180 / pi;
+    if (std::fabs(db) > amplitude_agreement_db || std::fabs(deg) > amplitude_agreement_deg)
+      return "two amplitudes gave loop gains " + fixed_text(std::fabs(db), 1) + " dB and " +
+             fixed_text(std::fabs(deg), 1) + " degrees apart" + at;
+    return {};
+  }
+
+  // Neighbouring tones against a physical loop's: the averaged model's change between the same
+  // frequencies where it was computed, else a gain that does not rise or turn abruptly.
+  void neighbour_problems(std::vector<std::string>& problems) const {
+    const averaged_loop& avg = result_.averaged;
+    for (std::size_t i = 1; i < tones_.size(); ++i) {
+      loop_point p0 = point_of(tones_[i - 1].plan.frequency, tones_[i - 1].runs[0]->gain);
+      loop_point p1 = point_of(tones_[i].plan.frequency, tones_[i].runs[0]->gain);
+      double dm = p1.magnitude_db - p0.magnitude_db;
+      double dp = wrapped_degrees(p1.phase_deg - p0.phase_deg);
+      std::string between =
+          " between " + hertz_text(p0.frequency) + " and " + hertz_text(p1.frequency);
+      std::string problem;
+      std::optional<loop_point> a0, a1;
+      if (avg.computed) {
+        a0 = interpolate_points(avg.points, p0.frequency);
+        a1 = interpolate_points(avg.points, p1.frequency);
+      }
+      if (a0 && a1) {
+        double am = a1->magnitude_db - a0->magnitude_db;
+        double ap = a1->phase_deg - a0->phase_deg;
+        if (std::fabs(dm - am) > neighbour_agreement_db ||
+            std::fabs(wrapped_degrees(dp - ap)) > neighbour_agreement_deg)
+          problem = "the loop gain changes by " + fixed_text(dm, 1) + " dB and " +
+                    fixed_text(dp, 0) + " degrees" + between + ", where the averaged model's " +
+                    "changes by " + fixed_text(am, 1) + " dB and " + fixed_text(ap, 0) + " degrees";
+      } else if (dm > neighbour_rise_db || std::fabs(dp) >= neighbour_turn_deg) {
+        problem = "the loop gain changes by " + fixed_text(dm, 1) + " dB and " + fixed_text(dp, 0) +
+                  " degrees" + between + ", more than a physical loop can";
+      }
+      if (problem.empty()) continue;
+      if (problems[i - 1].empty()) problems[i - 1] = problem;
+      if (problems[i].empty()) problems[i] = problem;
+    }
+  }
+
+  void publish() {
+    result_.points.clear();
+    result_.tones.clear();
+    for (const tone& t : tones_) {
+      const tone_run& a = *t.runs[0];
+      const tone_run& b = *t.runs[1];
+      tone_measurement m;
+      m.gain = point_of(t.plan.frequency, a.gain);
+      m.second = point_of(t.plan.frequency, b.gain);
+      m.amplitude = amplitude_ * t.amplitude_scale;
+      m.settling_cycles = std::max(a.settling_cycles, b.settling_cycles);
+      m.window_cycles = a.window_cycles;
+      m.settled = a.settled && b.settled;
+      m.remeasured = t.remeasured;
+      result_.points.push_back(m.gain);
+      result_.tones.push_back(m);
+    }
+  }
+
+  // The measurement gives no crossover and no margin; a run that failed outright is the
+  // simulation's failure too.
+  void fail(const std::string& why, bool run_failed) {
+    publish_partial();
+    result_.measured = false;
+    result_.crossover_hz.reset();
+    result_.phase_margin_deg.reset();
+    result_.message = why;
+    run_failed_ = run_failed;
+  }
+
+  void publish_partial() {
+    bool whole = true;
+    for (const tone& t : tones_)
+      whole = whole && t.runs[0] && t.runs[0]->ok && t.runs[1] && t.runs[1]->ok;
+    if (whole) publish();
+  }
+
+ public:
+  bool run_failed() const { return run_failed_; }
+
+ private:
+  const converter_circuit& c_;
+  const corner_result& corner_;
+  const circuit_state& state_;
+  double crossover_;
+  run_set& runs_;
+  loop_result& result_;
+  double amplitude_ = 0;
+  double least_time_ = 0;
+  double weight_per_cycle_ = 0;
+  std::deque<tone> tones_;
+  std::size_t finished_ = 0;
+  bool extended_ = false;
+  bool run_failed_ = false;
+};
 
 }  // namespace
 
@@ -645,11 +1352,14 @@ std::size_t loop_corner_index(converter_kind kind) {
   return kind == converter_kind::buck || kind == converter_kind::boost ? 2 : 0;
 }
 
+std::size_t start_up_corner_index() {
+  return 3;
+}
+
 simulation_result simulate(const converter_circuit& c, const simulation_options& options,
                            std::atomic<double>* progress, const std::atomic<bool>* cancel) {
   clock::time_point begin = clock::now();
   simulation_result result;
-  run_budget budget{begin + options.timeout, cancel};
   auto finish = [&](simulation_status status) {
     result.status = status;
     result.elapsed_seconds = std::chrono::duration<double>(clock::now() - begin).count();
@@ -667,90 +1377,159 @@ simulation_result simulate(const converter_circuit& c, const simulation_options&
     return finish(simulation_status::failed);
   }
   result.set_voltage = divider_output_voltage(c);
-  std::vector<operating_corner> corners = standard_corners(c);
-  // Weights: a steady-state run as 1, a start-up as 1, the loop as 3.
-  double total =
-      corners.size() * (options.measure_start_up ? 2 : 1) + (options.measure_loop ? 3 : 0);
-  progress_meter meter(progress, total);
-  std::size_t loop_index = loop_corner_index(c.kind);
-  std::optional<circuit_state> loop_state;
-  for (std::size_t i = 0; i < corners.size(); ++i) {
-    meter.begin(1);
-    corner_run run =
-        run_steady_state(c, corners[i], loop_base_crossover(c, options), budget, meter);
-    meter.end();
-    result.corners.push_back(std::move(run.result));
-    corner_result& r = result.corners.back();
-    if (r.status == corner_status::not_run) break;
-    if (r.status == corner_status::failed && result.message.empty())
-      result.message = r.label + ": " + r.message;
-    if (i == loop_index && r.status != corner_status::failed) loop_state = run.end_state;
-    if (options.measure_start_up) {
-      meter.begin(1);
-      if (r.status != corner_status::failed && r.in_regulation && !budget.expired())
-        run_start_up(c, r, budget, meter);
-      meter.end();
-    }
-    if (budget.expired()) break;
-  }
-  // Corners the simulation did not reach.
-  for (std::size_t i = result.corners.size(); i < corners.size(); ++i) {
+  const std::vector<operating_corner> corners = standard_corners(c);
+  for (const operating_corner& corner : corners) {
     corner_result r;
-    r.corner = corners[i];
-    r.label = corner_label(corners[i]);
+    r.corner = corner;
+    r.label = corner_label(corner);
     result.corners.push_back(r);
   }
-  if (options.measure_loop && !budget.expired()) {
-    loop_result& loop = result.loop;
+  const std::size_t loop_index = loop_corner_index(c.kind);
+  const std::size_t start_index = start_up_corner_index();
+  result.start_up_corner = start_index;
+  const double crossover_guess = loop_base_crossover(c, options);
+  unsigned workers =
+      options.workers > 0 ? options.workers : std::max(1u, std::thread::hardware_concurrency());
+  run_set runs(workers, progress);
+
+  std::vector<std::optional<circuit_state>> end_states(corners.size());
+  std::vector<bool> corner_done(corners.size(), false);
+  std::optional<start_up_run> start_up;
+  bool start_up_done = !options.measure_start_up;
+  std::optional<averaged_loop> averaged;
+  std::optional<loop_measurement> loop;
+  std::string loop_failure;
+  loop_result& lr = result.loop;
+
+  // The loop is measured once its corner is at rest and the averaged model has said where its
+  // crossover is.
+  auto begin_loop = [&] {
+    if (!options.measure_loop || loop || !corner_done[loop_index] || !averaged) return;
     const corner_result& corner = result.corners[loop_index];
-    loop.corner_label = corner.label;
-    if (!loop_state || corner.status == corner_status::failed) {
-      loop.message = "the loop corner could not be simulated";
-    } else if (!corner.in_regulation) {
-      loop.message = "the output is not in regulation at " + corner.label;
-    } else {
-      double crossover = loop_base_crossover(c, options);
-      meter.begin(3);
-      // Tones from half to four times the crossover; once more, lower or higher, when the
-      // loop gain does not cross 0 dB among them.
-      loop_run run = run_loop(c, corner, *loop_state, crossover / 2, budget, meter);
-      if (run.ok) {
-        loop.points = run.points;
-        find_crossover(loop);
-        if (!loop.crossover_hz && !budget.expired()) {
-          bool above = loop.points.back().magnitude_db > 0;
-          loop_run again = run_loop(c, corner, *loop_state, above ? crossover * 2 : crossover / 6,
-                                    budget, meter);
-          if (again.ok) {
-            loop.points.insert(above ? loop.points.end() : loop.points.begin(),
-                               again.points.begin(), again.points.end());
-            std::sort(
-                loop.points.begin(), loop.points.end(),
-                [](const loop_point& a, const loop_point& b) { return a.frequency < b.frequency; });
-            find_crossover(loop);
-          }
+    lr.corner_label = corner.label;
+    lr.averaged = *averaged;
+    if (!end_states[loop_index] || corner.status == corner_status::failed) {
+      lr.message = "the loop corner could not be simulated";
+      return;
+    }
+    if (!corner.in_regulation) {
+      lr.message = "the output is not in regulation at " + corner.label;
+      return;
+    }
+    // The loop is measured about an operating point at rest and in the loop's own hands.
+    if (corner.current_limited) {
+      lr.message = "the switch is held at the chip's current limit at " + corner.label +
+                   ", where the loop is not in control";
+      return;
+    }
+    if (corner.status != corner_status::measured) {
+      lr.message = "the loop corner " + corner.label + " did not come to rest";
+      return;
+    }
+    double centre = averaged->crossover_hz ? *averaged->crossover_hz : crossover_guess;
+    loop.emplace(c, corner, *end_states[loop_index], centre, runs, lr);
+  };
+
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    task t;
+    t.weight = corner_weight;
+    operating_corner corner = corners[i];
+    t.work = [&c, corner, crossover_guess](const progress_sink& p) {
+      wire_writer w;
+      put_corner_run(w, run_steady_state(c, corner, crossover_guess, p));
+      return w.bytes();
+    };
+    t.done = [&, i](const std::string& bytes, const std::string& failure) {
+      corner_result& r = result.corners[i];
+      if (failure.empty()) {
+        wire_reader reader(bytes);
+        corner_run run = get_corner_run(reader);
+        if (reader.ok()) {
+          r = std::move(run.result);
+          end_states[i] = std::move(run.end_state);
+        } else {
+          r.status = corner_status::failed;
+          r.message = "the corner's result was garbled";
         }
-        loop.measured = true;
-        if (!plausible(loop.points)) {
-          loop.crossover_hz.reset();
-          loop.phase_margin_deg.reset();
-          loop.message =
-              "the loop measurement was disturbed: its gain does not fall steadily "
-              "with frequency";
-        } else if (!loop.crossover_hz)
-          loop.message = "the loop gain does not cross 0 dB between " +
-                         std::to_string(static_cast<int>(loop.points.front().frequency)) + " and " +
-                         std::to_string(static_cast<int>(loop.points.back().frequency)) + " Hz";
       } else {
-        loop.message = run.message;
-        if (result.message.empty() && !budget.expired())
-          result.message = "loop gain: " + run.message;
+        r.status = corner_status::failed;
+        r.message = failure;
       }
-      meter.end();
+      corner_done[i] = true;
+      begin_loop();
+    };
+    runs.add(std::move(t));
+  }
+  if (options.measure_start_up) {
+    task t;
+    t.weight = start_up_weight;
+    operating_corner corner = corners[start_index];
+    double target = result.set_voltage;
+    t.work = [&c, corner, target](const progress_sink& p) {
+      wire_writer w;
+      put_start_up(w, run_start_up(c, corner, target, p));
+      return w.bytes();
+    };
+    t.done = [&](const std::string& bytes, const std::string& failure) {
+      start_up_run s;
+      if (failure.empty()) {
+        wire_reader reader(bytes);
+        s = get_start_up(reader);
+      } else {
+        s.note = "the start-up was not simulated: " + failure;
+      }
+      start_up = s;
+      start_up_done = true;
+    };
+    runs.add(std::move(t));
+  }
+  if (options.measure_loop) {
+    task t;
+    operating_corner corner = corners[loop_index];
+    t.work = [&c, corner](const progress_sink&) {
+      wire_writer w;
+      put_averaged(w, averaged_loop_gain(c, corner));
+      return w.bytes();
+    };
+    t.done = [&](const std::string& bytes, const std::string& failure) {
+      averaged_loop a;
+      if (failure.empty()) {
+        wire_reader reader(bytes);
+        a = get_averaged(reader);
+      } else {
+        a.message = failure;
+      }
+      averaged = a;
+      begin_loop();
+    };
+    runs.add(std::move(t));
+  }
+
+  simulation_status status = runs.run(begin + options.timeout, cancel);
+
+  for (const corner_result& r : result.corners)
+    if (r.status == corner_status::failed && result.message.empty())
+      result.message = r.label + ": " + r.message;
+  if (start_up && start_up_done) {
+    corner_result& r = result.corners[start_index];
+    bool regulating =
+        (r.status == corner_status::measured || r.status == corner_status::not_settled) &&
+        r.in_regulation && !r.outputs.empty();
+    if (regulating) {
+      r.start_up_note = start_up->note;
+      if (start_up->measured) {
+        double settled = r.outputs[0].mean_voltage;
+        r.start_up_measured = true;
+        r.start_up_peak = start_up->peak;
+        r.start_up_overshoot = std::max(0.0, std::fabs(start_up->peak) - std::fabs(settled));
+        r.start_up_switch_peak_voltage = start_up->switch_peak;
+      }
     }
   }
-  if (cancel && cancel->load()) return finish(simulation_status::cancelled);
-  if (clock::now() > budget.deadline) return finish(simulation_status::timed_out);
+  if (loop && loop->run_failed() && result.message.empty() &&
+      status == simulation_status::completed)
+    result.message = "loop gain: " + lr.message;
+  if (status != simulation_status::completed) return finish(status);
   return finish(result.message.empty() ? simulation_status::completed : simulation_status::failed);
 }
 

@@ -253,6 +253,72 @@ bool cycle_averager::add(double t, double v) {
   return completed;
 }
 
+window_dft::window_dft(double frequency, double segment, std::size_t segments, std::size_t signals)
+    : omega_(2 * 3.14159265358979323846 * frequency),
+      segment_(segment),
+      segments_(std::max<std::size_t>(segments, 1)),
+      last_v_(signals, 0.0),
+      sums_(signals) {}
+
+void window_dft::integrate(double t0, double t1, const std::vector<double>& v0,
+                           const std::vector<double>& v1) {
+  if (t1 <= t0) return;
+  const std::complex<double> j(0, 1);
+  // Over a segment v(t) = v0 + b (t − t0), ∫ v(t) e^(−jωt) dt has the antiderivative
+  // G(t) = e^(−jωt) (j v(t) / ω + b / ω²).
+  const std::complex<double> e0 = std::exp(-j * (omega_ * t0)), e1 = std::exp(-j * (omega_ * t1));
+  for (std::size_t k = 0; k < sums_.size(); ++k) {
+    double b = (v1[k] - v0[k]) / (t1 - t0);
+    sums_[k] += e1 * (j * v1[k] / omega_ + b / (omega_ * omega_)) -
+                e0 * (j * v0[k] / omega_ + b / (omega_ * omega_));
+  }
+}
+
+bool window_dft::add(double t, const std::vector<double>& values) {
+  if (!started_) {
+    started_ = true;
+    last_t_ = t;
+    last_v_ = values;
+    return false;
+  }
+  if (t <= last_t_) return false;
+  bool completed = false;
+  double boundary = static_cast<double>(done_ + 1) * segment_;
+  while (t >= boundary) {
+    std::vector<double> at(values.size());
+    double f = (boundary - last_t_) / (t - last_t_);
+    for (std::size_t k = 0; k < values.size(); ++k)
+      at[k] = last_v_[k] + f * (values[k] - last_v_[k]);
+    integrate(last_t_, boundary, last_v_, at);
+    kept_.push_back(sums_);
+    if (kept_.size() > 2 * segments_) kept_.pop_front();
+    for (std::complex<double>& sum : sums_)
+      sum = 0;
+    ++done_;
+    last_t_ = boundary;
+    last_v_ = at;
+    completed = true;
+    boundary = static_cast<double>(done_ + 1) * segment_;
+  }
+  integrate(last_t_, t, last_v_, values);
+  last_t_ = t;
+  last_v_ = values;
+  return completed;
+}
+
+std::vector<std::complex<double>> window_dft::window(std::size_t end) const {
+  std::vector<std::complex<double>> out(sums_.size());
+  if (end < segments_ || end > done_ || done_ - end + segments_ > kept_.size()) return out;
+  std::size_t last = kept_.size() - (done_ - end);  // one past the window's last segment
+  for (std::size_t i = last - segments_; i < last; ++i)
+    for (std::size_t k = 0; k < out.size(); ++k)
+      out[k] += kept_[i][k];
+  const double length = static_cast<double>(segments_) * segment_;
+  for (std::complex<double>& a : out)
+    a *= 2.0 / length;
+  return out;
+}
+
 bool windows_settled(double older, double old, double latest, double tolerance) {
   double d1 = latest - old;
   double d2 = old - older;
@@ -284,6 +350,20 @@ void steady_state_watch::give_up_without_regulation(std::string feedback, std::s
   feedback_averager_ = cycle_averager(period_);
 }
 
+bool steady_state_watch::at_rest(int cycles) {
+  const std::vector<double>& supply = supply_averager_.means();
+  if (static_cast<int>(supply.size()) < cycles ||
+      static_cast<int>(boundary_energy_.size()) <= cycles)
+    return false;
+  double given = 0;
+  for (int k = cycles - window_; k < cycles; ++k)
+    given += -supply_voltage_ * supply[static_cast<std::size_t>(k)] * period_;
+  double change = boundary_energy_[static_cast<std::size_t>(cycles)] -
+                  boundary_energy_[static_cast<std::size_t>(cycles - window_)];
+  stored_change_ = given > 0 ? change / given : 0;
+  return given > 0 && std::fabs(change) <= rest_fraction_ * given;
+}
+
 bool steady_state_watch::regulation_lost_for_long(int cycles) const {
   if (give_up_ <= 0 || cycles < least_ + give_up_) return false;
   const std::vector<double>& m = feedback_averager_.means();
@@ -293,8 +373,25 @@ bool steady_state_watch::regulation_lost_for_long(int cycles) const {
   return true;
 }
 
+void steady_state_watch::watch_energy(std::vector<energy_term> terms, std::string supply_current,
+                                      double supply_voltage, double rest_fraction) {
+  energy_terms_ = std::move(terms);
+  supply_ = std::move(supply_current);
+  supply_voltage_ = supply_voltage;
+  rest_fraction_ = rest_fraction;
+  supply_averager_ = cycle_averager(period_);
+}
+
 void steady_state_watch::vectors(const std::vector<std::string>& names) {
   time_index_ = index_of(names, "time");
+  supply_index_ = supply_.empty() ? -1 : index_of(names, supply_);
+  energy_indexes_.clear();
+  for (const energy_term& term : energy_terms_) {
+    std::vector<std::pair<int, double>> indexes;
+    for (const auto& [name, weight] : term.weights)
+      indexes.emplace_back(index_of(names, name), weight);
+    energy_indexes_.push_back(std::move(indexes));
+  }
   feedback_index_ = feedback_.empty() ? -1 : index_of(names, feedback_);
   ground_index_ = ground_.empty() ? -1 : index_of(names, ground_);
   indexes_.clear();
@@ -319,6 +416,29 @@ bool steady_state_watch::point(const std::vector<double>& values) {
     double v = values[static_cast<std::size_t>(feedback_index_)];
     if (ground_index_ >= 0) v -= values[static_cast<std::size_t>(ground_index_)];
     feedback_averager_.add(t, v);
+  }
+  if (rest_fraction_ > 0 && supply_index_ >= 0) {
+    double energy = 0;
+    for (std::size_t k = 0; k < energy_terms_.size(); ++k) {
+      double x = 0;
+      for (const auto& [index, weight] : energy_indexes_[k])
+        if (index >= 0) x += weight * values[static_cast<std::size_t>(index)];
+      energy += energy_terms_[k].coefficient * x * x;
+    }
+    if (!energy_started_) {
+      energy_started_ = true;
+      boundary_energy_.push_back(energy);
+    } else if (t > energy_last_t_) {
+      double boundary = static_cast<double>(boundary_energy_.size()) * period_;
+      while (t >= boundary) {
+        double f = (boundary - energy_last_t_) / (t - energy_last_t_);
+        boundary_energy_.push_back(energy_last_ + f * (energy - energy_last_));
+        boundary = static_cast<double>(boundary_energy_.size()) * period_;
+      }
+    }
+    energy_last_t_ = t;
+    energy_last_ = energy;
+    supply_averager_.add(t, values[static_cast<std::size_t>(supply_index_)]);
   }
   if (!completed) return false;
   int cycles = most_;
@@ -350,25 +470,28 @@ bool steady_state_watch::point(const std::vector<double>& values) {
     double older = window_average(cycles - 2 * window_);
     all = windows_settled(older, old, latest, tolerances_[i]);
   }
-  if (all) {
-    const std::vector<double>& f = feedback_averager_.means();
-    if (standing_tolerance_ > 0 && static_cast<int>(f.size()) >= window_) {
-      double sum = 0;
-      for (std::size_t k = f.size() - static_cast<std::size_t>(window_); k < f.size(); ++k)
-        sum += f[k];
-      double error = sum / window_ - reference_;
-      if (std::fabs(error) > standing_tolerance_) {
-        standing_error_found_ = true;
-        standing_error_ = error;
-        done_ = true;
-        return true;
-      }
+  if (!all) return false;
+  // The outputs have settled. At rest too: done. Not yet at rest, or with the feedback pin
+  // standing off the reference: the slow state is what still moves, and the caller may correct
+  // it rather than wait.
+  bool rest = rest_fraction_ <= 0 || at_rest(cycles);
+  const std::vector<double>& f = feedback_averager_.means();
+  if (standing_tolerance_ > 0 && static_cast<int>(f.size()) >= window_) {
+    double sum = 0;
+    for (std::size_t k = f.size() - static_cast<std::size_t>(window_); k < f.size(); ++k)
+      sum += f[k];
+    double error = sum / window_ - reference_;
+    if (std::fabs(error) > standing_tolerance_ || !rest) {
+      standing_error_found_ = true;
+      standing_error_ = error;
+      done_ = true;
+      return true;
     }
-    settled_ = true;
-    done_ = true;
-    return true;
   }
-  return false;
+  if (!rest) return false;
+  settled_ = true;
+  done_ = true;
+  return true;
 }
 
 double steady_state_watch::progress() const {
@@ -389,6 +512,8 @@ void start_up_watch::vectors(const std::vector<std::string>& names) {
 }
 
 bool start_up_watch::point(const std::vector<double>& values) {
+  // Halted once: the points the simulator still sends before it stops change nothing.
+  if (end_time_ >= 0) return true;
   if (time_index_ < 0 || output_index_ < 0) return false;
   double t = values[static_cast<std::size_t>(time_index_)];
   last_time_ = t;
@@ -398,7 +523,10 @@ bool start_up_watch::point(const std::vector<double>& values) {
   double target = std::fabs(target_);
   if (!averager_.add(t, v)) return false;
   int cycles = static_cast<int>(averager_.means().size());
-  if (cycles >= most_) return true;
+  if (cycles >= most_) {
+    end_time_ = t;
+    return true;
+  }
   double mean = averager_.means().back();
   if (reached_cycle_ < 0) {
     if (mean >= 0.98 * target) {
@@ -416,9 +544,12 @@ bool start_up_watch::point(const std::vector<double>& values) {
   // no new maximum for 20 cycles, or at the latest once as long again as the rise took has
   // passed (at least 40 cycles): an output still creeping up by then has no overshoot to speak
   // of beyond what it reached.
-  if (best_mean_ > target && mean < target) return true;
-  if (cycles - best_cycle_ >= 20) return true;
-  return cycles - reached_cycle_ >= std::max(40, reached_cycle_);
+  if ((best_mean_ > target && mean < target) || cycles - best_cycle_ >= 20 ||
+      cycles - reached_cycle_ >= std::max(40, reached_cycle_)) {
+    end_time_ = t;
+    return true;
+  }
+  return false;
 }
 
 double start_up_watch::progress() const {

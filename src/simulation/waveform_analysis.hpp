@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <complex>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -87,6 +88,36 @@ class cycle_averager {
   std::vector<double> means_;
 };
 
+// The component at one frequency of several signals over a window sliding by whole segments
+// (switching cycles) from time 0, accumulated from a run's time points: for the window of the
+// last `segments` segments (2 / W) ∫ v(t) e^(−jωt) dt, integrated exactly over each segment
+// between time points. A window of whole periods of the frequency is one whole segments long.
+class window_dft {
+ public:
+  window_dft(double frequency, double segment, std::size_t segments, std::size_t signals);
+  // Adds the point (t, values); answers true when it completed one or more segments.
+  bool add(double t, const std::vector<double>& values);
+  // Segments completed so far.
+  std::size_t segments_done() const { return done_; }
+  // Each signal's complex amplitude over the window that ended with segment `end` (counted from
+  // 1; at least `segments`, at most `segments_done()`, and not more than the window's length
+  // behind the latest).
+  std::vector<std::complex<double>> window(std::size_t end) const;
+
+ private:
+  void integrate(double t0, double t1, const std::vector<double>& v0,
+                 const std::vector<double>& v1);
+  double omega_, segment_;
+  std::size_t segments_;
+  std::size_t done_ = 0;
+  bool started_ = false;
+  double last_t_ = 0;
+  std::vector<double> last_v_;
+  std::vector<std::complex<double>> sums_;
+  // The integrals of the last 2 × `segments` segments, each signal's, oldest first.
+  std::deque<std::vector<std::complex<double>>> kept_;
+};
+
 // Whether a series of window means has settled: the last change below `tolerance`, and what is
 // left of an exponential approach (Aitken's estimate from the last three windows) below it too.
 bool windows_settled(double older, double old, double latest, double tolerance);
@@ -110,17 +141,34 @@ class steady_state_watch : public run_observer {
   bool settled() const { return settled_; }
   bool lost_regulation() const { return lost_regulation_; }
   // Halted with the outputs settled while the feedback pin still stands off the reference by
-  // more than `standing_tolerance`: the compensation's slow state is not yet where it belongs.
-  // The pin's mean over the last window minus the reference.
+  // more than `standing_tolerance`, or while the stored energy still moves (when it is
+  // watched): the compensation's slow state is not yet where it belongs. The pin's mean over the
+  // last window minus the reference.
   bool standing_error_found() const { return standing_error_found_; }
   double standing_error() const { return standing_error_; }
   void set_standing_tolerance(double tolerance) { standing_tolerance_ = tolerance; }
+
+  // The power stage's stored energy, Σ coefficient × (Σ weight × vector)², and the energy the
+  // supply gives (its voltage times the current into the supply's branch, negated): the run
+  // counts as settled only once the stored energy changes over the last window by no more than
+  // `rest_fraction` of the energy the supply gave in it. At rest no energy is still going into
+  // the capacitors and inductors to be taken for a loss.
+  struct energy_term {
+    std::vector<std::pair<std::string, double>> weights;
+    double coefficient = 0;
+  };
+  void watch_energy(std::vector<energy_term> terms, std::string supply_current,
+                    double supply_voltage, double rest_fraction);
+  // Over the last window when the watch halted: the stored energy's change over the energy the
+  // supply gave (0 when the energy is not watched).
+  double stored_energy_change() const { return stored_change_; }
   // The cycles completed when the watch halted the run: the measurement window ends there.
   int cycles() const { return cycles_; }
   double progress() const;
 
  private:
   bool regulation_lost_for_long(int cycles) const;
+  bool at_rest(int cycles);
 
   double period_;
   std::vector<std::string> watched_;
@@ -142,6 +190,17 @@ class steady_state_watch : public run_observer {
   double standing_tolerance_ = 0;  // 0: not checked
   bool standing_error_found_ = false;
   double standing_error_ = 0;
+  std::vector<energy_term> energy_terms_;
+  std::vector<std::vector<std::pair<int, double>>> energy_indexes_;
+  std::string supply_;
+  int supply_index_ = -1;
+  double supply_voltage_ = 0;
+  double rest_fraction_ = 0;
+  bool energy_started_ = false;
+  double energy_last_t_ = 0, energy_last_ = 0;
+  std::vector<double> boundary_energy_;  // the stored energy at each cycle boundary, from cycle 0
+  cycle_averager supply_averager_{1};
+  double stored_change_ = 0;
 };
 
 // Halts a start-up run once the output has risen to `target` and its overshoot is over: the
@@ -153,6 +212,8 @@ class start_up_watch : public run_observer {
   bool point(const std::vector<double>& values) override;
 
   bool reached() const { return reached_cycle_ >= 0; }
+  // The time at which the watch halted the run: what the run did after it does not count.
+  double end_time() const { return end_time_; }
   double progress() const;
 
  private:
@@ -165,6 +226,7 @@ class start_up_watch : public run_observer {
   int reached_cycle_ = -1;
   int best_cycle_ = -1;
   double best_mean_ = 0;
+  double end_time_ = -1;
   std::atomic<double> last_time_{0};
 };
 

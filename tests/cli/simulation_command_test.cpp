@@ -86,7 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
         simulated_case{"BoostThatDropsOut",
                        with_sets({"design", "boost"},
                                  {"Vinmin=3.5", "Vinmax=12", "Vout=30", "Ilmax=.1", "Ilmin=.01"}),
-                       {"sim_no_regulation:fail"}},
+                       // Where it regulates, its switched loop (measured and checked) has a
+                       // margin more than 10 degrees under the analysis, whose slope-compensated
+                       // current loop puts its pole twice as high as the averaged model does.
+                       {"sim_no_regulation:fail", "sim_margin_lower:caution"}},
         // The buck-boost whose smaller chosen inductor takes the switch to the chip's limit (its
         // output capacitor, a bank of three 220 uF parts, holds the ripple).
         simulated_case{

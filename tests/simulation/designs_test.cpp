@@ -220,17 +220,29 @@ INSTANTIATE_TEST_SUITE_P(Bucks, SoundDesign,
                                            test::buck_10_14_to_5),
                          [](const auto& info) { return "Design" + std::to_string(info.index); });
 
-TEST(Simulation, StartUpRisesToTheSettledLevelAndReportsItsPeak) {
+TEST(Simulation, StartUpOnlyWhereItIsWorstRisesToTheSettledLevelAndReportsItsPeaks) {
   SKIP_WITHOUT_SIMULATOR();
   simulation_options o = corners_only();
   o.measure_start_up = true;
   simulation_result r = simulate(test::buck_12_15_to_5().circuit, o);
   ASSERT_EQ(r.status, simulation_status::completed) << r.message;
-  for (const corner_result& c : r.corners) {
+  // The highest input at the least load: the fastest rise into the least load, the most the
+  // switch holds off.
+  ASSERT_EQ(r.start_up_corner, 3u);
+  for (std::size_t i = 0; i < r.corners.size(); ++i) {
+    const corner_result& c = r.corners[i];
+    if (i != r.start_up_corner) {
+      EXPECT_FALSE(c.start_up_measured) << c.label;
+      continue;
+    }
     ASSERT_TRUE(c.start_up_measured) << c.label << ": " << c.start_up_note;
     EXPECT_GE(c.start_up_peak, c.outputs[0].mean_voltage) << c.label;
     EXPECT_NEAR(c.start_up_overshoot, c.start_up_peak - c.outputs[0].mean_voltage, 1e-9);
     EXPECT_LT(c.start_up_overshoot, 0.5) << c.label;
+    // The open switch holds off the 15 V input and the diode's drop (about 0.5 V at the light
+    // load's small current, less), plus what the output overshoots into the switch node's swing.
+    EXPECT_GT(c.start_up_switch_peak_voltage, 15.2) << c.label;
+    EXPECT_LT(c.start_up_switch_peak_voltage, 16.0) << c.label;
   }
 }
 

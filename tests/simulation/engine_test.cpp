@@ -45,10 +45,9 @@ TEST(Engine, TheWorkingFoldersSpiceinitIsNotRun) {
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const fs::path folder = pattern;
   const fs::path marker = folder / "ran";
-  std::ofstream(folder / ".spiceinit") << "* from elsewhere\nshell touch " << marker.string()
-                                       << "\n";
-  const std::string command =
-      "cd '" + folder.string() + "' && '" + QX_SIMULATOR_START_PROBE + "'";
+  std::ofstream(folder / ".spiceinit")
+      << "* from elsewhere\nshell touch " << marker.string() << "\n";
+  const std::string command = "cd '" + folder.string() + "' && '" + QX_SIMULATOR_START_PROBE + "'";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -73,8 +73,10 @@ TEST(Netlist, BuckCarriesEveryPartAndTheStepDownChip) {
   const std::string& t = n.text;
   EXPECT_THAT(t, HasSubstr("Vsupply vin 0 DC 15\n"));
   EXPECT_THAT(t, HasSubstr("Cin1 vin 0 4.7e-05 ic=15\n"));
-  // The output capacitor with its ESR in series, starting at the output voltage.
-  EXPECT_THAT(t, HasSubstr("Cout1 out cout1_esr 0.00033 ic=5\nRCout1_esr cout1_esr 0 0.16\n"));
+  // The output capacitor with its ESR in series, starting at the output voltage, its current
+  // sensed for the ripple current.
+  EXPECT_THAT(t, HasSubstr("Vcout1 out cout1_top 0\nCout1 cout1_top cout1_esr 0.00033 ic=5\n"
+                           "RCout1_esr cout1_esr 0 0.16\n"));
   // The load: 5 V at 0.5 A is 10 Ohm.
   EXPECT_THAT(t, HasSubstr("Rload1 out 0 10\n"));
   EXPECT_THAT(t, HasSubstr("L1 l1_in out 0.00047 ic="));
@@ -157,13 +159,13 @@ TEST(Netlist, StartUpBeginsAtRestAndACapturedStateIsTakenAsItIs) {
   r.stop_time = 1e-3;
   r.kind = run_kind::start_up;
   std::string start_up = write_netlist(c, r).text;
-  EXPECT_THAT(start_up, HasSubstr("Cout1 out cout1_esr 0.00033 ic=0\n"));
+  EXPECT_THAT(start_up, HasSubstr("Cout1 cout1_top cout1_esr 0.00033 ic=0\n"));
   EXPECT_THAT(start_up, HasSubstr("L1 l1_in out 0.00047 ic=0\n"));
   EXPECT_THAT(start_up, HasSubstr("Cin1 vin 0 4.7e-05 ic=12\n"));  // the input is applied
   r.kind = run_kind::steady_state;
   r.start = circuit_state{{"Cout1", 4.987}, {"L1", 0.4321}};
   std::string captured = write_netlist(c, r).text;
-  EXPECT_THAT(captured, HasSubstr("Cout1 out cout1_esr 0.00033 ic=4.987\n"));
+  EXPECT_THAT(captured, HasSubstr("Cout1 cout1_top cout1_esr 0.00033 ic=4.987\n"));
   EXPECT_THAT(captured, HasSubstr("L1 l1_in out 0.00047 ic=0.4321\n"));
 }
 
@@ -173,10 +175,77 @@ TEST(Netlist, LoopInjectionRisesSmoothlyOnTheDividersTop) {
   r.corner = standard_corners(c)[2];
   r.stop_time = 1e-3;
   r.kind = run_kind::loop_gain;
-  r.injection = loop_injection{1000, {1, 2}, 0.005, 2e-4};
+  r.injection = loop_injection{1000, 0.005, 2e-4};
   std::string t = write_netlist(c, r).text;
+  // One tone, its frequency to twelve digits so that its period holds a whole number of the
+  // netlist's switching periods over thousands of cycles.
   EXPECT_THAT(t, HasSubstr("Bloop sense out V = 0.005 * (time < 0.0002 ? 0.5 * (1 - cos(15707.96 "
-                           "* time)) : 1) * (sin(6283.185 * time) + sin(12566.37 * time))\n"));
+                           "* time)) : 1) * sin(6283.18530718 * time)\n"));
+}
+
+TEST(Netlist, ProbesReadTheSwitchAndEveryRectifierWhereTheyHoldOff) {
+  // The step-down chip's switch holds off input less switch node; the step-up chip's the switch
+  // node against ground. Each rectifier's reverse voltage is cathode less anode.
+  probe_names buck = converter_probes(test::buck_12_15_to_5().circuit);
+  EXPECT_EQ(buck.switch_high, "vin");
+  EXPECT_EQ(buck.switch_low, "sw");
+  EXPECT_EQ(buck.diode_cathodes[0], "sw");
+  EXPECT_EQ(buck.diode_anodes[0], "d1_anode");
+  EXPECT_EQ(buck.capacitor_currents[0], "vcout1#branch");
+  probe_names boost = converter_probes(test::boost_5_9_to_12().circuit);
+  EXPECT_EQ(boost.switch_high, "sw");
+  EXPECT_EQ(boost.switch_low, "");
+  EXPECT_EQ(boost.diode_cathodes[0], "out");
+  converter_circuit c = test::flyback_10_15_to_5().circuit;
+  output_stage negative = c.outputs[0];
+  negative.voltage = -12;
+  c.outputs.push_back(negative);
+  probe_names flyback = converter_probes(c);
+  EXPECT_EQ(flyback.diode_cathodes[0], "out1");
+  EXPECT_EQ(flyback.diode_cathodes[1], "s2");  // the reversed winding's end
+  // Every one of them is saved by the run.
+  netlist n = deck_at(c, 0);
+  for (const std::string& v : {flyback.switch_high, flyback.diode_cathodes[1],
+                               flyback.diode_anodes[1], flyback.capacitor_currents[1]})
+    EXPECT_NE(std::find(n.saved.begin(), n.saved.end(), v), n.saved.end()) << v;
+}
+
+TEST(Netlist, AveragedModelOfEachConverterReplacesTheSwitching) {
+  // Buck: the switch node averaged over the cycle, d (Vin − 1.1 − Vout) − d2 (Vout + 0.5) above
+  // the output; the rectifier's share d2 from the full-order model; the step-down modulator as
+  // the ramp's inverse; the unit signal in series at the divider.
+  converter_circuit buck = test::buck_12_15_to_5().circuit;
+  std::string t = write_averaged_netlist(buck, standard_corners(buck)[2], 10, 26000, 40);
+  EXPECT_THAT(t, HasSubstr("Bswitch_node sw 0 V = v(out) + v(d) * (v(vin) - 1.1 - v(out)) - "
+                           "v(d2) * (v(out) + 0.5)\n"));
+  // 2 L / T = 2 × 470 uH × 52 kHz: d2 = 2 L iL / (d T Von) − d.
+  EXPECT_THAT(t, HasSubstr("Brectifier_share d2 0 V = min(1 - v(d), 2 * 0.00047 * i(Vinductor) / "
+                           "(max(v(d), 1e-6) * 1.923077e-05 * max(v(vin) - 1.1 - v(out), 1e-3)) "
+                           "- v(d))\n"));
+  EXPECT_THAT(t, HasSubstr("Bduty d 0 V = v(amp) < 0.8851407 ? 0.55 - ln(3.546992 - v(amp) / "
+                           "0.3475239) / 2.302 : 0.55 + (v(amp) - 0.8851407) / 0.8\n"));
+  EXPECT_THAT(t, HasSubstr("Vloop sense out DC 0 AC 1\n"));
+  EXPECT_THAT(t, HasSubstr(".ac dec 40 10 26000\n"));
+  EXPECT_THAT(t, Not(HasSubstr(".tran")));
+  // Boost: current mode, D where 0.08 × ipeak plus the 0.76 V ramp meets Vc, the smaller of the
+  // continuous (ipeak = iL + Von D T / 2L) and the discontinuous (ipeak = Von D T / L) reading.
+  converter_circuit boost = test::boost_5_9_to_12().circuit;
+  t = write_averaged_netlist(boost, standard_corners(boost)[2], 10, 26000, 40);
+  EXPECT_THAT(t, HasSubstr("Bduty d 0 V = min((v(vc) - 0.08 * i(Vinductor)) / (0.08 * "
+                           "max(v(vin) - 1.1, 1e-3) * 9.615385e-06 / 0.0003642191 + 0.76), "
+                           "v(vc) / (0.08 * max(v(vin) - 1.1, 1e-3) * 1.923077e-05 / "
+                           "0.0003642191 + 0.76))\n"));
+  EXPECT_THAT(t, HasSubstr("Grectifier 0 out value = { i(Vinductor) * max(v(d2), 0) / "
+                           "(v(d) + max(v(d2), 0)) }\n"));
+  // The search for the operating point starts where the estimate puts the output and Vc.
+  EXPECT_THAT(t, HasSubstr(".nodeset v(out)=12 v(vc)="));
+  // Flyback: the secondaries through an ideal transformer on the reflected voltage.
+  converter_circuit flyback = test::flyback_10_15_to_5().circuit;
+  t = write_averaged_netlist(flyback, standard_corners(flyback)[0], 10, 26000, 40);
+  EXPECT_THAT(t, HasSubstr("Ewinding1 winding1 0 reflected 0 0.3\n"));
+  EXPECT_THAT(t, HasSubstr("Freflected1 reflected 0 Vsecondary1 0.3\n"));
+  EXPECT_THAT(t, HasSubstr("Bswitch_node sw 0 V = v(vin) - v(d) * (v(vin) - 0.8) + v(d2) * "
+                           "v(reflected)\n"));
 }
 
 TEST(Netlist, StateVariablesCoverEveryCapacitorAndInductor) {
