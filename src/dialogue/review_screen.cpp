@@ -172,8 +172,10 @@ void show_design_review(design& d) {
       simulate(d, report);
       report = d.report();
       lines = review_lines(report);
-      // The simulation's section is at the end: show it.
+      // The simulation's section is at the end: show it from its heading.
       top = lines.size();
+      for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind("CIRCUIT SIMULATION", 0) == 0) top = i;
     }
     if (key == 'W') show_waveforms(report);
     if (key == 'N') write_netlist_file(report);

@@ -245,21 +245,30 @@ void write_corner(json_writer& out, const simulation::corner_result& c) {
         .number("ripple", m.ripple)
         .number("load_current", m.load_current)
         .number("diode_peak_current", m.diode_peak_current)
+        .number("diode_peak_reverse", m.diode_peak_reverse)
+        .number("capacitor_rms_current", m.capacitor_rms_current)
         .end_object();
   });
   out.number("switch_peak_current", c.switch_peak_current)
+      .number("switch_peak_voltage", c.switch_peak_voltage)
+      .number("chip_supply_peak_voltage", c.chip_supply_peak_voltage)
       .number("inductor_peak_current", c.inductor_peak_current)
       .text("mode", mode_name(c.mode))
       .number("duty_cycle", c.duty_cycle)
       .number("input_power", c.input_power)
       .number("output_power", c.output_power)
       .number("efficiency", c.efficiency)
+      .number("stored_energy_change", c.stored_energy_change)
+      .integer("measured_cycles", c.measured_cycles)
       .boolean("in_regulation", c.in_regulation)
       .boolean("current_limited", c.current_limited)
       .boolean("duty_at_maximum", c.duty_at_maximum);
   out.key("start_up").begin_object().boolean("measured", c.start_up_measured);
   if (c.start_up_measured)
-    out.number("peak", c.start_up_peak).number("overshoot", c.start_up_overshoot);
+    out.number("peak", c.start_up_peak)
+        .number("overshoot", c.start_up_overshoot)
+        .number("switch_peak_voltage", c.start_up_switch_peak_voltage)
+        .number("chip_supply_peak_voltage", c.start_up_chip_supply_peak_voltage);
   if (!c.start_up_note.empty()) out.text("note", c.start_up_note);
   out.end_object().end_object();
 }
@@ -275,7 +284,8 @@ void write_simulation(json_writer& out, const std::optional<simulation_outcome>&
       .text("status", simulation_status_name(r.status))
       .text("message", r.message)
       .number("elapsed_s", r.elapsed_seconds)
-      .number("set_voltage", r.set_voltage);
+      .number("set_voltage", r.set_voltage)
+      .integer("start_up_corner", static_cast<long long>(r.start_up_corner));
   array_of(out, "corners", r.corners, write_corner);
   out.key("loop")
       .begin_object()
@@ -284,13 +294,34 @@ void write_simulation(json_writer& out, const std::optional<simulation_outcome>&
       .text("corner", r.loop.corner_label);
   optional_number(out, "crossover_hz", r.loop.crossover_hz);
   optional_number(out, "phase_margin_deg", r.loop.phase_margin_deg);
-  array_of(out, "points", r.loop.points, [](json_writer& o, const simulation::loop_point& p) {
+  auto write_point = [](json_writer& o, const simulation::loop_point& p) {
     o.begin_object()
         .number("frequency_hz", p.frequency)
         .number("magnitude_db", p.magnitude_db)
         .number("phase_deg", p.phase_deg)
         .end_object();
+  };
+  array_of(out, "points", r.loop.points, write_point);
+  array_of(out, "tones", r.loop.tones, [](json_writer& o, const simulation::tone_measurement& t) {
+    o.begin_object()
+        .number("frequency_hz", t.gain.frequency)
+        .number("magnitude_db", t.gain.magnitude_db)
+        .number("phase_deg", t.gain.phase_deg)
+        .number("amplitude", t.amplitude)
+        .number("second_magnitude_db", t.second.magnitude_db)
+        .number("second_phase_deg", t.second.phase_deg)
+        .integer("settling_cycles", t.settling_cycles)
+        .integer("window_cycles", t.window_cycles)
+        .boolean("settled", t.settled)
+        .boolean("remeasured", t.remeasured)
+        .end_object();
   });
+  const simulation::averaged_loop& a = r.loop.averaged;
+  out.key("averaged").begin_object().boolean("computed", a.computed).text("message", a.message);
+  optional_number(out, "crossover_hz", a.crossover_hz);
+  optional_number(out, "phase_margin_deg", a.phase_margin_deg);
+  array_of(out, "points", a.points, write_point);
+  out.end_object();
   out.end_object();
   array_of(out, "findings", outcome->findings, [](json_writer& o, const simulation::finding& f) {
     o.begin_object()

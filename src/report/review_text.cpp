@@ -222,11 +222,19 @@ void simulation_lines(std::vector<std::string>& lines, const design_report& repo
     add("Diode" + n + " peak", [i](const simulation::corner_result& c) {
       return quantity_text(c.outputs[i].diode_peak_current, "A");
     });
+    add("Diode" + n + " reverse", [i](const simulation::corner_result& c) {
+      return quantity_text(c.outputs[i].diode_peak_reverse, "V");
+    });
+    add("Cout" + n + " ripple rms", [i](const simulation::corner_result& c) {
+      return quantity_text(c.outputs[i].capacitor_rms_current, "A");
+    });
   }
   const bool flyback = identity_of(report.converter).magnetic == magnetic_kind::transformer;
   add("Switch peak", [](const simulation::corner_result& c) {
     return quantity_text(c.switch_peak_current, "A") + (c.current_limited ? " limit" : "");
   });
+  add("Switch voltage",
+      [](const simulation::corner_result& c) { return quantity_text(c.switch_peak_voltage, "V"); });
   add(flyback ? "Primary peak" : "Inductor peak", [](const simulation::corner_result& c) {
     return quantity_text(c.inductor_peak_current, "A");
   });
@@ -246,23 +254,63 @@ void simulation_lines(std::vector<std::string>& lines, const design_report& repo
   bool unsettled = false;
   for (const auto& c : r.corners)
     unsettled = unsettled || c.status == simulation::corner_status::not_settled;
-  if (unsettled) lines.push_back("  * still drifting at the end of its longest run");
+  if (unsettled) lines.push_back("  * not at rest at the end of its longest run");
   for (const auto& c : r.corners)
     if (c.status == simulation::corner_status::failed && !c.message.empty())
       wrapped(lines, "  " + c.label + ": ", c.message, 78);
+  // How the figures were measured.
+  wrapped(lines, "  ",
+          "Each corner runs from its estimated steady state until it is at rest: its outputs' "
+          "means over 8 switching cycles settled and the energy stored in its capacitors and "
+          "inductors changing by less than 0.1 % of the energy the supply gave. Its figures are "
+          "those of the last 8 cycles, the peaks and the rms over them, the efficiency the "
+          "output energy over the input energy less what was stored.",
+          78);
+  if (r.start_up_corner < r.corners.size()) {
+    const simulation::corner_result& c = r.corners[r.start_up_corner];
+    if (c.start_up_measured)
+      wrapped(lines, "  ",
+              "Start-up from rest at " + c.label + ", where it is worst: the output peaks at " +
+                  quantity_text(c.start_up_peak, "V") + ", " +
+                  quantity_text(c.start_up_overshoot, "V") + " over its settled level; the " +
+                  "switch holds off up to " + quantity_text(c.start_up_switch_peak_voltage, "V") +
+                  ".",
+              78);
+    else if (!c.start_up_note.empty())
+      wrapped(lines, "  ", "Start-up at " + c.label + " not simulated: " + c.start_up_note, 78);
+  }
   const simulation::loop_result& loop = r.loop;
-  if (loop.measured && loop.crossover_hz && loop.phase_margin_deg) {
-    std::string analysed;
-    if (report.loop.outcome.found)
-      analysed = " (analysed " + quantity_text(report.loop.outcome.crossover_frequency, "Hz") +
-                 ", " + quantity_text(report.loop.outcome.phase_margin, "deg") + ")";
+  std::string averaged;
+  if (loop.averaged.computed && loop.averaged.crossover_hz && loop.averaged.phase_margin_deg)
+    averaged = "; the averaged model " + quantity_text(*loop.averaged.crossover_hz, "Hz") + ", " +
+               quantity_text(*loop.averaged.phase_margin_deg, "deg");
+  std::string analysed;
+  if (report.loop.outcome.found)
+    analysed = "analysed " + quantity_text(report.loop.outcome.crossover_frequency, "Hz") + ", " +
+               quantity_text(report.loop.outcome.phase_margin, "deg");
+  std::string beside =
+      analysed.empty() && averaged.empty()
+          ? std::string()
+          : " (" + (analysed.empty() ? averaged.substr(2) : analysed + averaged) + ")";
+  if (!loop.tones.empty()) {
+    const simulation::tone_measurement& low = loop.tones.front();
+    const simulation::tone_measurement& high = loop.tones.back();
     wrapped(lines, "  ",
-            "Loop gain at " + loop.corner_label + ": crossover " +
-                quantity_text(*loop.crossover_hz, "Hz") + ", phase margin " +
-                quantity_text(*loop.phase_margin_deg, "deg") + analysed,
+            "Loop gain at " + loop.corner_label + ", measured by a tone in series with the " +
+                "divider's top: " + std::to_string(loop.tones.size()) + " tones from " +
+                quantity_text(low.gain.frequency, "Hz") + " to " +
+                quantity_text(high.gain.frequency, "Hz") + ", each at two amplitudes, by a DFT " +
+                "over whole periods of the tone and of the switching once the injection's own " +
+                "transient had died out.",
+            78);
+  }
+  if (loop.measured && loop.crossover_hz && loop.phase_margin_deg) {
+    wrapped(lines, "  ",
+            "Crossover " + quantity_text(*loop.crossover_hz, "Hz") + ", phase margin " +
+                quantity_text(*loop.phase_margin_deg, "deg") + beside,
             78);
   } else if (!loop.message.empty()) {
-    wrapped(lines, "  ", "Loop gain not measured: " + loop.message, 78);
+    wrapped(lines, "  ", "Loop gain not measured: " + loop.message + beside, 78);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "model/chip_constants.hpp"
 #include "review/operating_point.hpp"
 
 namespace qx {
@@ -25,7 +26,8 @@ simulation_input simulation_input_of(const review::built_design& b) {
     stage.turns_ratio =
         identity_of(b.kind).magnetic == magnetic_kind::transformer ? o.turns_ratio : 1;
     c.outputs.push_back(stage);
-    in.expected.outputs.push_back({o.vout, o.ripple_requirement});
+    in.expected.outputs.push_back(
+        {o.vout, o.ripple_requirement, o.diode.reverse_rating, o.output_capacitor.ripple_rating});
   }
   c.inductance = b.inductor.inductance;
   c.inductor_resistance = b.inductor.resistance.value_or(0);
@@ -48,6 +50,9 @@ simulation_input simulation_input_of(const review::built_design& b) {
   c.snubber = {b.snubber.resistance, b.snubber.capacitance};
   in.problem = simulation::circuit_problem(c);
   in.expected.switch_current_limit = c.chip.switch_current_limit;
+  if (b.kind == converter_kind::flyback)
+    in.expected.switch_voltage_limit = flyback_highest_switch_voltage;
+  if (uses_step_down_chip(b.kind)) in.expected.chip_supply_limit = step_down_highest_input_voltage;
   in.expected.mode = b.assumed_mode;
   if (b.loop.outcome == review::loop_outcome::analysed) {
     in.expected.crossover_hz = b.loop.crossover_frequency;

@@ -116,6 +116,100 @@ void peak_over_limit(const simulation_result& result, const design_expectation& 
                      also_at(others) + "."});
 }
 
+// The corner where `value` is highest among those measured, and the others where it passes
+// `limit` too.
+template <class Value>
+std::pair<const corner_result*, std::vector<const corner_result*>> over(
+    const simulation_result& result, double limit, Value value) {
+  std::vector<const corner_result*> found;
+  for (const corner_result& r : result.corners)
+    if (measured(r) && value(r) > limit) found.push_back(&r);
+  if (found.empty()) return {nullptr, {}};
+  const corner_result* worst = found.front();
+  for (const corner_result* r : found)
+    if (value(*r) > value(*worst)) worst = r;
+  std::vector<const corner_result*> others;
+  for (const corner_result* r : found)
+    if (r != worst) others.push_back(r);
+  return {worst, others};
+}
+
+// The chip's voltage limits, in steady state and on the start-up.
+void voltage_over_limit(const simulation_result& result, const design_expectation& expected,
+                        std::vector<finding>& out) {
+  const corner_result* start = result.start_up_corner < result.corners.size()
+                                   ? &result.corners[result.start_up_corner]
+                                   : nullptr;
+  bool started = start && start->start_up_measured;
+  if (expected.switch_voltage_limit) {
+    double limit = *expected.switch_voltage_limit;
+    auto [worst, others] =
+        over(result, limit, [](const corner_result& r) { return r.switch_peak_voltage; });
+    bool start_over = started && start->start_up_switch_peak_voltage > limit;
+    if (worst || start_over) {
+      std::string text =
+          worst ? "At " + worst->label + " the switch holds off " +
+                      volts(worst->switch_peak_voltage) + " at its peak" + also_at(others)
+                : std::string("On the start-up at ") + start->label + " the switch holds off " +
+                      volts(start->start_up_switch_peak_voltage) + " at its peak";
+      if (worst && start_over)
+        text += ", and " + volts(start->start_up_switch_peak_voltage) + " on the start-up";
+      out.push_back({"sim_switch_voltage_over_limit", severity::fail,
+                     text + ", over the " + volts(limit) + " the chip's switch may hold off."});
+    }
+  }
+  if (expected.chip_supply_limit) {
+    double limit = *expected.chip_supply_limit;
+    auto [worst, others] =
+        over(result, limit, [](const corner_result& r) { return r.chip_supply_peak_voltage; });
+    bool start_over = started && start->start_up_chip_supply_peak_voltage > limit;
+    if (worst || start_over) {
+      double peak =
+          worst ? worst->chip_supply_peak_voltage : start->start_up_chip_supply_peak_voltage;
+      std::string where = worst ? worst->label : "the start-up at " + start->label;
+      out.push_back({"sim_switch_voltage_over_limit", severity::fail,
+                     "At " + where + " the chip's input stands " + volts(peak) +
+                         " above its ground pin at its peak" + (worst ? also_at(others) : "") +
+                         ", over the " + volts(limit) + " the chip may take."});
+    }
+  }
+}
+
+// Each output's rectifier against its reverse rating, and its capacitor against its ripple
+// current rating.
+void part_ratings(const simulation_result& result, const design_expectation& expected,
+                  std::vector<finding>& out) {
+  for (std::size_t i = 0; i < expected.outputs.size(); ++i) {
+    const output_expectation& o = expected.outputs[i];
+    std::string which = expected.outputs.size() > 1 ? " of output " + std::to_string(i + 1) : "";
+    auto value_of = [i](double output_measurement::*field) {
+      return [i, field](const corner_result& r) {
+        return i < r.outputs.size() ? r.outputs[i].*field : 0.0;
+      };
+    };
+    if (o.diode_reverse_rating) {
+      auto [worst, others] =
+          over(result, *o.diode_reverse_rating, value_of(&output_measurement::diode_peak_reverse));
+      if (worst)
+        out.push_back({"sim_diode_voltage_over_rating", severity::fail,
+                       "At " + worst->label + " the rectifier" + which + " holds off " +
+                           volts(worst->outputs[i].diode_peak_reverse) + " in reverse, over its " +
+                           volts(*o.diode_reverse_rating) + " rating" + also_at(others) + "."});
+    }
+    if (o.capacitor_ripple_rating) {
+      auto [worst, others] = over(result, *o.capacitor_ripple_rating,
+                                  value_of(&output_measurement::capacitor_rms_current));
+      if (worst)
+        out.push_back({"sim_ripple_current_over_rating", severity::caution,
+                       "At " + worst->label + " the output capacitor" + which + " carries " +
+                           amperes(worst->outputs[i].capacitor_rms_current) +
+                           " rms of ripple current, over its " +
+                           amperes(*o.capacitor_ripple_rating) + " rating" + also_at(others) +
+                           "."});
+    }
+  }
+}
+
 void mode_differs(const simulation_result& result, const design_expectation& expected,
                   std::vector<finding>& out) {
   // The design's mode is a full-load assumption: at a tenth of the load every continuous design
@@ -138,7 +232,8 @@ void mode_differs(const simulation_result& result, const design_expectation& exp
 void margin_lower(const simulation_result& result, const design_expectation& expected,
                   std::vector<finding>& out) {
   const loop_result& loop = result.loop;
-  if (!loop.crossover_hz || !loop.phase_margin_deg) return;
+  // Only a measurement that passed its checks gives a margin to judge by.
+  if (!loop.measured || !loop.crossover_hz || !loop.phase_margin_deg) return;
   double margin = *loop.phase_margin_deg;
   bool below_analysis =
       expected.phase_margin_deg && margin < *expected.phase_margin_deg - margin_shortfall;
@@ -174,6 +269,8 @@ std::vector<finding> compare_with_design(const simulation_result& result,
   no_regulation(result, expected, out);
   ripple_over(result, expected, out);
   peak_over_limit(result, expected, out);
+  voltage_over_limit(result, expected, out);
+  part_ratings(result, expected, out);
   mode_differs(result, expected, out);
   margin_lower(result, expected, out);
   return out;

@@ -218,6 +218,10 @@ void write_switch(deck& d, const converter_circuit& c, const std::string& from,
   d.line("Vswitch_drop sw_drop sw_on " + num(c.chip.switch_drop));
   d.line("Sswitch sw_on " + to + " drive 0 power_switch ON");
   d.line(".model power_switch sw vt=0 vh=0.5 ron=0.001 roff=1e6");
+  // The switch's own junction from its low to its high end: where an inductor that has run dry
+  // rings its node past the switch's far end, the junction conducts and holds it there.
+  d.line("Dswitch_clamp " + to + " " + from + " switch_junction");
+  d.line(".model switch_junction d is=1e-14 n=1");
   d.save("vswitch#branch");
 }
 
@@ -760,8 +764,8 @@ std::string write_averaged_netlist(const converter_circuit& c, const operating_c
   r.corner = corner;
   initial_values iv(r, e);
   deck d;
-  d.line(std::string("* qxdesign: ") + std::string(identity_of(c.kind).prose) + " converter on the " +
-         chip_name(c.kind) + ", averaged model");
+  d.line(std::string("* qxdesign: ") + std::string(identity_of(c.kind).prose) +
+         " converter on the " + chip_name(c.kind) + ", averaged model");
   d.comment("Corner: " + corner_label(corner) + ".");
   d.comment("Every switching cycle replaced by its average (the PWM switch, continuous and");
   d.comment("discontinuous conduction alike); the chip's amplifier and compensation as built;");

@@ -497,8 +497,9 @@ corner_run run_steady_state(const converter_circuit& c, const operating_corner& 
 struct start_up_run {
   bool measured = false;
   std::string note;
-  double peak = 0;         // V, signed like the output
-  double switch_peak = 0;  // V
+  double peak = 0;              // V, signed like the output
+  double switch_peak = 0;       // V
+  double chip_supply_peak = 0;  // V
 };
 
 start_up_run run_start_up(const converter_circuit& c, const operating_corner& corner, double target,
@@ -527,8 +528,8 @@ start_up_run run_start_up(const converter_circuit& c, const operating_corner& co
     start_up_watch watch(period, n.probes.output_voltages[0], target, most_start_up_cycles);
     metered<start_up_watch> observer(watch, progress, n, request.max_step);
     std::vector<std::string> wanted = {"time", n.probes.output_voltages[0]};
-    for (const std::string& v : {n.probes.switch_high, n.probes.switch_low})
-      if (!v.empty()) wanted.push_back(v);
+    for (const std::string& v : {n.probes.switch_high, n.probes.switch_low, std::string("vin")})
+      if (!v.empty() && v != n.probes.output_voltages[0]) wanted.push_back(v);
     run_outcome outcome = run_netlist(n.text, wanted, &observer, {});
     if (gave_up(outcome) && method == integration_method::trapezoidal) continue;
     if (outcome.status == run_status::failed) {
@@ -552,6 +553,7 @@ start_up_run run_start_up(const converter_circuit& c, const operating_corner& co
     out.peak = sign * window_max(s.time, v, 0, end);
     out.switch_peak =
         window_max(s.time, s.difference(n.probes.switch_high, n.probes.switch_low), 0, end);
+    out.chip_supply_peak = window_max(s.time, s.difference("vin", n.probes.chip_ground), 0, end);
     return out;
   }
   return out;
@@ -743,7 +745,7 @@ void put_corner_run(wire_writer& w, const corner_run& run) {
                o.capacitor_rms_current});
   w.numbers({c.switch_peak_current, c.switch_peak_voltage, c.inductor_peak_current, c.duty_cycle,
              c.input_power, c.output_power, c.stored_energy_change, c.efficiency,
-             c.feedback_voltage, c.simulated_time});
+             c.feedback_voltage, c.simulated_time, c.chip_supply_peak_voltage});
   w.count(static_cast<std::uint64_t>(c.measured_cycles));
   w.flag(c.mode == conduction_mode::continuous);
   w.flag(c.in_regulation);
@@ -771,7 +773,7 @@ corner_run get_corner_run(wire_reader& r) {
     c.outputs.push_back({v[0], v[1], v[2], v[3], v[4], v[5]});
   }
   std::vector<double> v = r.numbers();
-  if (v.size() == 10) {
+  if (v.size() == 11) {
     c.switch_peak_current = v[0];
     c.switch_peak_voltage = v[1];
     c.inductor_peak_current = v[2];
@@ -782,6 +784,7 @@ corner_run get_corner_run(wire_reader& r) {
     c.efficiency = v[7];
     c.feedback_voltage = v[8];
     c.simulated_time = v[9];
+    c.chip_supply_peak_voltage = v[10];
   }
   c.measured_cycles = static_cast<int>(r.count());
   c.mode = r.flag() ? conduction_mode::continuous : conduction_mode::discontinuous;
@@ -801,6 +804,7 @@ void put_start_up(wire_writer& w, const start_up_run& s) {
   w.text(s.note);
   w.number(s.peak);
   w.number(s.switch_peak);
+  w.number(s.chip_supply_peak);
 }
 
 start_up_run get_start_up(wire_reader& r) {
@@ -809,6 +813,7 @@ start_up_run get_start_up(wire_reader& r) {
   s.note = r.text();
   s.peak = r.number();
   s.switch_peak = r.number();
+  s.chip_supply_peak = r.number();
   return s;
 }
 
@@ -1523,6 +1528,7 @@ simulation_result simulate(const converter_circuit& c, const simulation_options&
         r.start_up_peak = start_up->peak;
         r.start_up_overshoot = std::max(0.0, std::fabs(start_up->peak) - std::fabs(settled));
         r.start_up_switch_peak_voltage = start_up->switch_peak;
+        r.start_up_chip_supply_peak_voltage = start_up->chip_supply_peak;
       }
     }
   }

@@ -48,9 +48,10 @@ struct corner_result {
   corner_status status = corner_status::not_run;
   std::string message;
   std::vector<output_measurement> outputs;
-  double switch_peak_current = 0;    // A
-  double switch_peak_voltage = 0;    // V, the highest the open switch holds off
-  double inductor_peak_current = 0;  // A (flyback: primary)
+  double switch_peak_current = 0;       // A
+  double switch_peak_voltage = 0;       // V, the highest the open switch holds off
+  double chip_supply_peak_voltage = 0;  // V, the chip's input above its ground pin, at its peak
+  double inductor_peak_current = 0;     // A (flyback: primary)
   // Continuous: the inductor (magnetising) current never stops.
   conduction_mode mode = conduction_mode::continuous;
   double duty_cycle = 0;  // share of the period the switch is on
@@ -69,10 +70,11 @@ struct corner_result {
   // Start-up from rest, simulated at one corner (`start_up_corner`): the highest output reached,
   // how far it went past the settled level, and the highest switch voltage on the way.
   bool start_up_measured = false;
-  double start_up_peak = 0;                 // V, signed like the output
-  double start_up_overshoot = 0;            // V above the settled level (magnitude)
-  double start_up_switch_peak_voltage = 0;  // V
-  std::string start_up_note;                // why the start-up was not measured, when it was run
+  double start_up_peak = 0;                      // V, signed like the output
+  double start_up_overshoot = 0;                 // V above the settled level (magnitude)
+  double start_up_switch_peak_voltage = 0;       // V
+  double start_up_chip_supply_peak_voltage = 0;  // V
+  std::string start_up_note;  // why the start-up was not measured, when it was run
   corner_waveform waveform;
   double simulated_time = 0;  // s of circuit time this corner took
 };

@@ -48,7 +48,7 @@ simulated_run run_buck(const std::string& keys) {
 
 TEST(SimulationReview, SimulatesTheSoundBuckAndLeavesTheDialogueAsItWas) {
   SKIP_WITHOUT_SIMULATOR();
-  simulated_run with = run_buck(buck_keys("<F2>S<End>"));
+  simulated_run with = run_buck(buck_keys("<F2>S<PgDn><End>"));
   ASSERT_EQ(with.run.exit_code, 0) << describe(with.run);
   const json& s = with.report.at("simulation");
   ASSERT_EQ(s.at("status"), "completed") << s;
@@ -61,11 +61,17 @@ TEST(SimulationReview, SimulatesTheSoundBuckAndLeavesTheDialogueAsItWas) {
   }
   EXPECT_TRUE(s.at("loop").at("measured").get<bool>()) << s.at("loop");
   EXPECT_TRUE(s.at("findings").empty()) << s.at("findings");
-  // The review shows the simulation at once.
-  const std::string review = last_screen_at_prompt(with.run, "Review:");
-  EXPECT_NE(review.find("CIRCUIT SIMULATION"), std::string::npos) << review;
-  EXPECT_NE(review.find("completed in"), std::string::npos) << review;
-  EXPECT_NE(review.find("Loop gain at Vin 15.00 V, full load"), std::string::npos) << review;
+  // The review shows the simulation at once, from its heading (the screen the page key was
+  // typed at); the page after it, the loop.
+  const std::string& log = with.run.screen_log;
+  const std::size_t page_key = log.find(": <PgDn>");
+  ASSERT_NE(page_key, std::string::npos) << describe(with.run);
+  const std::string first = log.substr(page_key, log.find("=== key", page_key) - page_key);
+  EXPECT_NE(first.find("CIRCUIT SIMULATION"), std::string::npos) << first;
+  EXPECT_NE(first.find("completed in"), std::string::npos) << first;
+  const std::string next = last_screen_at_prompt(with.run, "Review:");
+  EXPECT_NE(next.find("Loop gain at Vin 15.00 V, full load"), std::string::npos) << next;
+  EXPECT_NE(next.find("phase margin"), std::string::npos) << next;
 
   // Without the review the run is the same, and has no simulation.
   simulated_run without = run_buck(buck_keys(""));

@@ -49,7 +49,7 @@ inline design_expectation expectation(const converter_circuit& c, double ripple_
                                       conduction_mode mode, double crossover_hz,
                                       double margin_deg) {
   design_expectation e;
-  e.outputs.push_back({c.outputs[0].voltage, ripple_limit});
+  e.outputs.push_back({c.outputs[0].voltage, ripple_limit, std::nullopt, std::nullopt});
   e.switch_current_limit = c.chip.switch_current_limit;
   e.mode = mode;
   e.crossover_hz = crossover_hz;

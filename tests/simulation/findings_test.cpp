@@ -48,7 +48,7 @@ simulation_result clean() {
 
 design_expectation expected() {
   design_expectation e;
-  e.outputs = {{5.0, 0.080}};
+  e.outputs = {{5.0, 0.080, std::nullopt, std::nullopt}};
   e.switch_current_limit = 1.3;
   e.mode = conduction_mode::continuous;
   e.crossover_hz = 8160;
@@ -178,6 +178,83 @@ TEST(Findings, UnmeasuredCornersAndLoopsRaiseNothing) {
   s.loop.crossover_hz.reset();
   s.loop.phase_margin_deg.reset();
   EXPECT_TRUE(compare_with_design(s, expected()).empty());
+}
+
+TEST(Findings, AnUnreliableLoopMeasurementRaisesNoMargin) {
+  // The tones failed their checks: the figures are kept but are no margin to judge by, however
+  // low they read.
+  simulation_result s = clean();
+  s.loop.measured = false;
+  s.loop.phase_margin_deg = 12;
+  s.loop.message =
+      "the loop measurement is not reliable: two amplitudes gave loop gains 2.8 dB "
+      "and 4.7 degrees apart at 82.4 Hz";
+  EXPECT_TRUE(compare_with_design(s, expected()).empty());
+  s.loop.measured = true;
+  EXPECT_EQ(compare_with_design(s, expected()).size(), 1u);
+}
+
+TEST(Findings, SwitchVoltageOverTheChipsLimitInSteadyStateAndOnTheStartUp) {
+  // The flyback of 10.8-13.2 V in: 51.5 V on the switch at its lowest input, 59.4 V on the
+  // start-up, against the 50 V its rules hold the switch to.
+  simulation_result s = clean();
+  s.corners[0].switch_peak_voltage = 51.5;
+  s.corners[2].switch_peak_voltage = 48;
+  s.start_up_corner = 3;
+  s.corners[3].start_up_measured = true;
+  s.corners[3].start_up_switch_peak_voltage = 59.4;
+  design_expectation e = expected();
+  std::vector<finding> none = compare_with_design(s, e);
+  EXPECT_TRUE(none.empty()) << "no limit where the rules set none";
+  e.switch_voltage_limit = 50;
+  std::vector<finding> f = compare_with_design(s, e);
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(f[0].code, "sim_switch_voltage_over_limit");
+  EXPECT_EQ(f[0].level, severity::fail);
+  EXPECT_EQ(f[0].text,
+            "At Vin 12.00 V, full load the switch holds off 51.50 V at its peak, and 59.40 V on "
+            "the start-up, over the 50.00 V the chip's switch may hold off.");
+  // Over on the start-up alone.
+  s.corners[0].switch_peak_voltage = 49.9;
+  f = compare_with_design(s, e);
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_THAT(f[0].text, HasSubstr("On the start-up at Vin 15.00 V, minimum load the switch "
+                                   "holds off 59.40 V"));
+  // The step-down chip's input against its ground pin (a buck-boost's is Vin + abs(Vout)).
+  simulation_result b = clean();
+  b.corners[2].chip_supply_peak_voltage = 40.6;
+  design_expectation be = expected();
+  be.chip_supply_limit = 40;
+  f = compare_with_design(b, be);
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(f[0].text,
+            "At Vin 15.00 V, full load the chip's input stands 40.60 V above its ground pin at its "
+            "peak, over the 40.00 V the chip may take.");
+}
+
+TEST(Findings, RectifierAndCapacitorOverTheirRatings) {
+  simulation_result s = clean();
+  s.corners[2].outputs[0].diode_peak_reverse = 21.5;
+  s.corners[3].outputs[0].diode_peak_reverse = 20.4;
+  s.corners[0].outputs[0].capacitor_rms_current = 0.61;
+  design_expectation e = expected();
+  EXPECT_TRUE(compare_with_design(s, e).empty()) << "no rating, nothing to judge";
+  e.outputs[0].diode_reverse_rating = 20;
+  e.outputs[0].capacitor_ripple_rating = 0.62;
+  std::vector<finding> f = compare_with_design(s, e);
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(f[0].code, "sim_diode_voltage_over_rating");
+  EXPECT_EQ(f[0].text,
+            "At Vin 15.00 V, full load the rectifier holds off 21.50 V in reverse, over its "
+            "20.00 V rating (also at Vin 15.00 V, minimum load).");
+  e.outputs[0].capacitor_ripple_rating = 0.5;
+  f = compare_with_design(s, e);
+  ASSERT_EQ(f.size(), 2u);
+  EXPECT_EQ(f[1].code, "sim_ripple_current_over_rating");
+  EXPECT_EQ(f[1].level, severity::caution);
+  EXPECT_EQ(f[1].text,
+            "At Vin 12.00 V, full load the output capacitor carries 0.61 A rms of ripple current, "
+            "over its 0.50 A rating.");
 }
 
 TEST(Findings, SeverityNames) {
