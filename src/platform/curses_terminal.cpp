@@ -27,6 +27,7 @@
 #include "platform/program_exit.hpp"
 #include "platform/signals.hpp"
 #include "platform/terminal_check.hpp"
+#include "platform/terminal_query.hpp"
 
 extern char** environ;
 
@@ -47,6 +48,9 @@ struct CursesTerminal::Impl {
   int device_rows = 25;
   bool narrow = false;  // fewer than 80 columns: only the request to widen is shown
   picture_target pictures;
+  // The cell size the terminal gave when asked, for a terminal whose size record has none.
+  int answered_cell_width = 0;
+  int answered_cell_height = 0;
   const graphics_picture* picture = nullptr;  // the picture on the device, if any
   std::string picture_removal;                // the bytes that take it off again
 
@@ -220,7 +224,12 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(bool monochrome, std::strin
   std::optional<tmux_report> tmux;
   if (const char* server = environment_value(environ, "TMUX"); server != nullptr && *server != 0)
     tmux = ask_tmux(environ);
-  impl->pictures = choose_picture_target(environ, *setting, tmux, impl->unicode);
+  // Outside a multiplexer the terminal itself is asked what it draws, before curses takes it.
+  terminal_answers answers;
+  if (should_ask_terminal(environ, *setting)) answers = ask_terminal(STDIN_FILENO, STDOUT_FILENO);
+  impl->pictures = choose_picture_target(environ, *setting, tmux, impl->unicode, answers);
+  impl->answered_cell_width = answers.cell_width;
+  impl->answered_cell_height = answers.cell_height;
   impl->screen = newterm(nullptr, stdout, stdin);
   if (impl->screen == nullptr) {
     error = "cannot open the terminal (is TERM set?)";
@@ -320,6 +329,10 @@ void CursesTerminal::draw_picture() {
     geometry.rows = size.ws_row;
     geometry.cell_width = size.ws_xpixel / size.ws_col;
     geometry.cell_height = size.ws_ypixel / size.ws_row;
+  }
+  if (geometry.cell_width <= 0 || geometry.cell_height <= 0) {
+    geometry.cell_width = impl_->answered_cell_width;
+    geometry.cell_height = impl_->answered_cell_height;
   }
   terminal_picture_bytes shown = terminal_picture(*impl_->picture, impl_->pictures, geometry);
   // A kitty image still in the terminal from before goes first.

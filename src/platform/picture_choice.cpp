@@ -54,6 +54,34 @@ picture_mode terminal_protocol(char** environment, std::string_view terminal_nam
   return picture_mode::text;
 }
 
+bool inside_tmux(char** environment) {
+  return !value_or_empty(environment, "TMUX").empty();
+}
+
+// A multiplexer TMUX does not name: screen, or tmux reached over ssh, which hides its own
+// variables but not its terminal names.
+bool inside_other_multiplexer(char** environment) {
+  std::string_view terminal_name = value_or_empty(environment, "TERM");
+  return !inside_tmux(environment) &&
+         (!value_or_empty(environment, "STY").empty() || starts_with(terminal_name, "screen") ||
+          starts_with(terminal_name, "tmux"));
+}
+
+// The protocol as a person names it.
+const char* protocol_name(picture_mode mode) {
+  switch (mode) {
+    case picture_mode::sixel:
+      return "sixel";
+    case picture_mode::kitty:
+      return "kitty";
+    case picture_mode::iterm:
+      return "iTerm";
+    case picture_mode::text:
+      break;
+  }
+  return "text";
+}
+
 long long milliseconds_now() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -151,15 +179,19 @@ std::optional<tmux_report> ask_tmux(char** environment) {
   return report;
 }
 
+bool should_ask_terminal(char** environment, picture_setting setting) {
+  if (setting != picture_setting::automatic && setting != picture_setting::sixel) return false;
+  if (inside_tmux(environment) || inside_other_multiplexer(environment)) return false;
+  const picture_mode named = terminal_protocol(environment, value_or_empty(environment, "TERM"));
+  return named == picture_mode::text || named == picture_mode::sixel;
+}
+
 picture_target choose_picture_target(char** environment, picture_setting setting,
-                                     const std::optional<tmux_report>& tmux, bool unicode) {
+                                     const std::optional<tmux_report>& tmux, bool unicode,
+                                     const terminal_answers& answers) {
   std::string_view terminal_name = value_or_empty(environment, "TERM");
-  bool in_tmux = !value_or_empty(environment, "TMUX").empty();
-  // A multiplexer TMUX does not name: screen, or tmux reached over ssh, which hides its own
-  // variables but not its terminal names.
-  bool in_other_multiplexer =
-      !in_tmux && (!value_or_empty(environment, "STY").empty() ||
-                   starts_with(terminal_name, "screen") || starts_with(terminal_name, "tmux"));
+  const bool in_tmux = inside_tmux(environment);
+  const bool in_other_multiplexer = inside_other_multiplexer(environment);
   // The terminal that draws in the end: inside tmux the one its client runs in.
   std::string_view outer_name = terminal_name;
   if (in_tmux) outer_name = tmux ? std::string_view(tmux->client_terminal) : std::string_view();
@@ -172,19 +204,38 @@ picture_target choose_picture_target(char** environment, picture_setting setting
                                                       : stroke_glyphs::braille;
 
   bool tmux_draws_sixels = in_tmux && tmux && tmux->sixel;
+  // The size the terminal itself says it shows, for its sixel images.
+  auto keep_to_terminal_size = [&] {
+    if (target.mode != picture_mode::sixel || in_tmux || in_other_multiplexer) return;
+    target.max_image_width = answers.max_image_width;
+    target.max_image_height = answers.max_image_height;
+  };
   switch (setting) {
     case picture_setting::text:
       target.mode = picture_mode::text;
       return target;
     case picture_setting::sixel:
     case picture_setting::kitty:
-    case picture_setting::iterm:
-      target.mode = setting == picture_setting::sixel   ? picture_mode::sixel
-                    : setting == picture_setting::kitty ? picture_mode::kitty
-                                                        : picture_mode::iterm;
-      target.tmux_passthrough =
-          in_tmux && !(target.mode == picture_mode::sixel && tmux_draws_sixels);
+    case picture_setting::iterm: {
+      const picture_mode asked = setting == picture_setting::sixel   ? picture_mode::sixel
+                                 : setting == picture_setting::kitty ? picture_mode::kitty
+                                                                     : picture_mode::iterm;
+      const bool drawn_by_tmux = asked == picture_mode::sixel && tmux_draws_sixels;
+      // A multiplexer that lets nothing through would leave the screen blank: text instead, and
+      // the reason above every picture.
+      if ((in_tmux && !drawn_by_tmux && !(tmux && tmux->passthrough)) || in_other_multiplexer) {
+        target.mode = picture_mode::text;
+        target.notice = std::string("As text: ") +
+                        (in_tmux ? "tmux lets no " : "this multiplexer lets no ") +
+                        protocol_name(asked) + " images through" +
+                        (in_tmux ? " (set -g allow-passthrough on)" : "");
+        return target;
+      }
+      target.mode = asked;
+      target.tmux_passthrough = in_tmux && !drawn_by_tmux;
+      keep_to_terminal_size();
       return target;
+    }
     case picture_setting::automatic:
       break;
   }
@@ -199,6 +250,10 @@ picture_target choose_picture_target(char** environment, picture_setting setting
   }
   if (in_other_multiplexer) return target;
   target.mode = terminal_protocol(environment, terminal_name);
+  // A terminal its variables do not name may still say that it draws sixel images.
+  if (target.mode == picture_mode::text && answers.answered && answers.sixel)
+    target.mode = picture_mode::sixel;
+  keep_to_terminal_size();
   return target;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/picture_presenter.hpp"
+#include "platform/terminal_query.hpp"
 
 namespace qx {
 
@@ -28,12 +29,21 @@ std::optional<tmux_report> ask_tmux(char** environment);
 
 // Where pictures go on the terminal described by `environment` (a null-terminated array as
 // environ is: TERM, TERM_PROGRAM, LC_TERMINAL, KITTY_WINDOW_ID, TMUX, STY), with `tmux` what
-// tmux said when the program runs inside it, and `unicode` whether the locale is UTF-8.
-// Inside tmux or screen no pixel image is sent unless the multiplexer is known to let it
-// through; with a setting other than auto, that protocol is used as it stands (wrapped for tmux
-// when inside it).
+// tmux said when the program runs inside it, `unicode` whether the locale is UTF-8, and
+// `answers` what the terminal itself said when it was asked. Outside a multiplexer, a terminal
+// whose variables name no protocol gets sixel images when it says it draws them, and a sixel
+// image is kept to the size the terminal says it shows. Inside tmux or screen no pixel image is
+// sent unless the multiplexer is known to let it through. A setting other than auto uses that
+// protocol as it stands (wrapped for tmux when inside it), unless a multiplexer would drop it:
+// then pictures are shown as text, and the target's notice says why.
 picture_target choose_picture_target(char** environment, picture_setting setting,
-                                     const std::optional<tmux_report>& tmux, bool unicode);
+                                     const std::optional<tmux_report>& tmux, bool unicode,
+                                     const terminal_answers& answers = {});
+
+// Whether the terminal is worth asking about itself before pictures are chosen: not inside a
+// multiplexer (which answers for itself, not for the terminal outside), and where sixel images
+// may be what it takes.
+bool should_ask_terminal(char** environment, picture_setting setting);
 
 // The value of `name` in `environment`, or null.
 const char* environment_value(char** environment, std::string_view name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "platform/cp437.hpp"
 #include "platform/picture_protocols.hpp"
@@ -17,20 +18,22 @@ std::string cursor_to(int row, int column) {
   return "\033[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
-// The text rendering, centred, one row at a time placed by a cursor move (no line ends relied
-// on). Blanks at the end of a row are left to the cleared screen, and the last cell of the
-// terminal's bottom row is never written, so that no terminal scrolls.
+// The text rendering, centred in `geometry` below `rows_above` rows kept free, one row at a time
+// placed by a cursor move (no line ends relied on). Blanks at the end of a row are left to the
+// cleared screen, and the last cell of the terminal's bottom row is never written, so that no
+// terminal scrolls.
 std::string text_bytes(const graphics_picture& picture, const picture_target& target,
-                       const terminal_geometry& geometry) {
+                       const terminal_geometry& geometry, int rows_above = 0) {
   text_grid grid = text_grid_for(geometry, picture.drawing.width(), picture.drawing.height());
   text_picture text = render_as_text(picture, grid, target.strokes, target.unicode);
-  int top = (std::max(geometry.rows, text.rows) - text.rows) / 2 + 1;
+  int top = (std::max(geometry.rows, text.rows) - text.rows) / 2 + 1 + rows_above;
   int left = (std::max(geometry.columns, text.columns) - text.columns) / 2 + 1;
   std::string out = kClearScreen;
   for (int row = 0; row < text.rows; ++row) {
     int screen_row = top + row;
     int end = text.columns;
-    if (screen_row >= geometry.rows && left + end - 1 >= geometry.columns)
+    // The terminal's own bottom row, below any rows kept free above the picture.
+    if (screen_row >= geometry.rows + rows_above && left + end - 1 >= geometry.columns)
       end = geometry.columns - left;
     while (end > 0 && text.at(end - 1, row) == U' ')
       --end;
@@ -48,13 +51,32 @@ std::string text_bytes(const graphics_picture& picture, const picture_target& ta
   return out;
 }
 
+// The text rendering on every row but the top one, which says why the picture is text.
+std::string text_bytes_under_notice(const graphics_picture& picture, const picture_target& target,
+                                    const terminal_geometry& geometry, std::string_view notice) {
+  if (geometry.rows < 2) return text_bytes(picture, target, geometry);
+  terminal_geometry below = geometry;
+  below.rows = geometry.rows - 1;
+  std::string out = text_bytes(picture, target, below, 1);
+  std::string line(notice.substr(0, static_cast<std::size_t>(std::max(geometry.columns - 1, 0))));
+  if (!target.unicode)
+    for (char& c : line)
+      if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+  out += cursor_to(1, 1) + line;
+  return out;
+}
+
 }  // namespace
 
-int whole_number_scale(int width, int height, const terminal_geometry& geometry) {
+int whole_number_scale(int width, int height, const terminal_geometry& geometry,
+                       int max_image_width, int max_image_height) {
   if (geometry.cell_width <= 0 || geometry.cell_height <= 0 || width <= 0 || height <= 0) return 0;
   long long area_width = static_cast<long long>(geometry.columns) * geometry.cell_width;
   // Every row but the bottom one: an image down to the last row would scroll the screen.
   long long area_height = static_cast<long long>(geometry.rows - 1) * geometry.cell_height;
+  // A terminal draws nothing of an image larger than it takes.
+  if (max_image_width > 0) area_width = std::min<long long>(area_width, max_image_width);
+  if (max_image_height > 0) area_height = std::min<long long>(area_height, max_image_height);
   if (area_width <= 0 || area_height <= 0) return 0;
   return static_cast<int>(std::min(area_width / width, area_height / height));
 }
@@ -75,7 +97,8 @@ terminal_picture_bytes terminal_picture(const graphics_picture& picture,
   const Framebuffer& whole = picture.whole;
   int scale = target.mode == picture_mode::text
                   ? 0
-                  : whole_number_scale(whole.width(), whole.height(), geometry);
+                  : whole_number_scale(whole.width(), whole.height(), geometry,
+                                       target.max_image_width, target.max_image_height);
   std::string png;
   if (scale > 0 && target.mode != picture_mode::sixel) {
     png = png_bytes(scale_whole_number(whole, scale));
@@ -83,7 +106,15 @@ terminal_picture_bytes terminal_picture(const graphics_picture& picture,
   }
   if (scale == 0) {
     result.mode = picture_mode::text;
-    result.bytes = text_bytes(picture, target, geometry);
+    std::string notice = target.notice;
+    if (notice.empty() && target.mode != picture_mode::text && target.max_image_width > 0 &&
+        target.max_image_height > 0 &&
+        (target.max_image_width < whole.width() || target.max_image_height < whole.height()))
+      notice = "As text: the terminal shows images of at most " +
+               std::to_string(target.max_image_width) + " x " +
+               std::to_string(target.max_image_height) + " pixels";
+    result.bytes = notice.empty() ? text_bytes(picture, target, geometry)
+                                  : text_bytes_under_notice(picture, target, geometry, notice);
     return result;
   }
 

@@ -25,9 +25,10 @@ int main() {
   picture_target target = choose_picture_target(environ, *setting, tmux, unicode);
   const char* modes[] = {"text", "sixel", "kitty", "iterm"};
   const char* strokes[] = {"braille", "blocks", "ascii"};
-  std::printf("PROBE %s %s %s tmux=%s\n", modes[static_cast<int>(target.mode)],
+  std::printf("PROBE %s %s %s tmux=%s%s\n", modes[static_cast<int>(target.mode)],
               target.tmux_passthrough ? "passthrough" : "direct",
               strokes[static_cast<int>(target.strokes)],
-              tmux ? (tmux->passthrough ? "passthrough-on" : "passthrough-off") : "none");
+              tmux ? (tmux->passthrough ? "passthrough-on" : "passthrough-off") : "none",
+              target.notice.empty() ? "" : " notice");
   return 0;
 }

@@ -189,13 +189,31 @@ TEST(PictureChoice, ProtocolFollowsTheTerminalAndTheMultiplexerAndTheSetting) {
        false,
        braille},
       {"kitty asked for", {"TERM=xterm"}, picture_setting::kitty, {}, true, kitty, false, braille},
-      {"iTerm asked for in tmux",
+      // A protocol asked for inside a multiplexer that drops it would leave the screen blank:
+      // text, with a notice (below).
+      {"iTerm asked for in tmux that passes nothing",
        {"TERM=tmux-256color", kInTmux},
        picture_setting::iterm,
        tmux_saying(false, false),
        true,
+       text,
+       false,
+       braille},
+      {"iTerm asked for in tmux that passes it",
+       {"TERM=tmux-256color", kInTmux},
+       picture_setting::iterm,
+       tmux_saying(true, false),
+       true,
        iterm,
        true,
+       braille},
+      {"kitty asked for in tmux that does not answer",
+       {"TERM=tmux-256color", kInTmux},
+       picture_setting::kitty,
+       {},
+       true,
+       text,
+       false,
        braille},
       {"sixel asked for in tmux that draws them",
        {"TERM=tmux-256color", kInTmux},
@@ -210,7 +228,7 @@ TEST(PictureChoice, ProtocolFollowsTheTerminalAndTheMultiplexerAndTheSetting) {
        picture_setting::sixel,
        {},
        true,
-       sixel,
+       text,
        false,
        braille},
   };
@@ -221,6 +239,148 @@ TEST(PictureChoice, ProtocolFollowsTheTerminalAndTheMultiplexerAndTheSetting) {
     EXPECT_EQ(target.tmux_passthrough, c.passthrough) << c.what;
     EXPECT_EQ(target.strokes, c.strokes) << c.what;
     EXPECT_EQ(target.unicode, c.unicode) << c.what;
+  }
+}
+
+TEST(PictureChoice, AProtocolAMultiplexerDropsGivesTextAndSaysWhy) {
+  struct notice_case {
+    const char* what;
+    std::vector<std::string> variables;
+    picture_setting setting;
+    std::optional<tmux_report> tmux;
+    const char* notice;  // empty: none
+  };
+  const notice_case cases[] = {
+      {"sixel in tmux that passes nothing",
+       {"TERM=tmux-256color", kInTmux},
+       picture_setting::sixel,
+       tmux_saying(false, false),
+       "As text: tmux lets no sixel images through (set -g allow-passthrough on)"},
+      {"kitty in screen",
+       {"TERM=screen", "STY=1.x"},
+       picture_setting::kitty,
+       {},
+       "As text: this multiplexer lets no kitty images through"},
+      {"sixel in tmux that draws them",
+       {"TERM=tmux-256color", kInTmux},
+       picture_setting::sixel,
+       tmux_saying(false, true),
+       ""},
+      {"iTerm in tmux that passes it",
+       {"TERM=tmux-256color", kInTmux},
+       picture_setting::iterm,
+       tmux_saying(true, false),
+       ""},
+      {"text asked for in screen", {"TERM=screen", "STY=1.x"}, picture_setting::text, {}, ""},
+      {"nothing asked for in tmux",
+       {"TERM=tmux-256color", kInTmux},
+       picture_setting::automatic,
+       tmux_saying(false, false),
+       ""},
+  };
+  for (const notice_case& c : cases) {
+    environment env(c.variables);
+    picture_target target = choose_picture_target(env.get(), c.setting, c.tmux, true);
+    EXPECT_EQ(target.notice, c.notice) << c.what;
+    if (!target.notice.empty()) {
+      EXPECT_EQ(target.mode, picture_mode::text) << c.what;
+    }
+  }
+}
+
+// A terminal whose variables name no protocol is asked: one that says it draws sixel images
+// gets them, kept to the size it says it shows; one that is silent, or says nothing of sixel,
+// gets the text rendering. Inside a multiplexer its answer counts for nothing.
+TEST(PictureChoice, ATerminalThatSaysItDrawsSixelImagesGetsThem) {
+  terminal_answers sixel_terminal;
+  sixel_terminal.answered = true;
+  sixel_terminal.sixel = true;
+  sixel_terminal.max_image_width = 1000;
+  sixel_terminal.max_image_height = 1000;
+  terminal_answers plain_terminal;
+  plain_terminal.answered = true;
+  const terminal_answers silent_terminal;
+  struct answer_case {
+    const char* what;
+    std::vector<std::string> variables;
+    picture_setting setting;
+    terminal_answers answers;
+    picture_mode mode;
+    int max_width;
+  };
+  const answer_case cases[] = {
+      {"xterm with sixel",
+       {"TERM=xterm"},
+       picture_setting::automatic,
+       sixel_terminal,
+       picture_mode::sixel,
+       1000},
+      {"xterm without",
+       {"TERM=xterm"},
+       picture_setting::automatic,
+       plain_terminal,
+       picture_mode::text,
+       0},
+      {"silent",
+       {"TERM=xterm"},
+       picture_setting::automatic,
+       silent_terminal,
+       picture_mode::text,
+       0},
+      {"sixel asked for, size told",
+       {"TERM=xterm"},
+       picture_setting::sixel,
+       sixel_terminal,
+       picture_mode::sixel,
+       1000},
+      {"sixel by its name, size told",
+       {"TERM=foot"},
+       picture_setting::automatic,
+       sixel_terminal,
+       picture_mode::sixel,
+       1000},
+      {"kitty by its name",
+       {"TERM=xterm-kitty"},
+       picture_setting::automatic,
+       sixel_terminal,
+       picture_mode::kitty,
+       0},
+      {"an answer from inside screen",
+       {"TERM=screen", "STY=1.x"},
+       picture_setting::automatic,
+       sixel_terminal,
+       picture_mode::text,
+       0},
+  };
+  for (const answer_case& c : cases) {
+    environment env(c.variables);
+    picture_target target = choose_picture_target(env.get(), c.setting, {}, true, c.answers);
+    EXPECT_EQ(target.mode, c.mode) << c.what;
+    EXPECT_EQ(target.max_image_width, c.max_width) << c.what;
+    EXPECT_EQ(target.max_image_height, c.max_width) << c.what;
+  }
+}
+
+TEST(PictureChoice, OnlyATerminalOutsideAMultiplexerThatMayTakeSixelIsAsked) {
+  struct ask_case {
+    std::vector<std::string> variables;
+    picture_setting setting;
+    bool asked;
+  };
+  const ask_case cases[] = {
+      {{"TERM=xterm"}, picture_setting::automatic, true},
+      {{"TERM=xterm-256color"}, picture_setting::sixel, true},
+      {{"TERM=foot"}, picture_setting::automatic, true},
+      {{"TERM=xterm"}, picture_setting::text, false},
+      {{"TERM=xterm"}, picture_setting::kitty, false},
+      {{"TERM=xterm-kitty"}, picture_setting::automatic, false},
+      {{"TERM=xterm", "TERM_PROGRAM=iTerm.app"}, picture_setting::automatic, false},
+      {{"TERM=tmux-256color", kInTmux}, picture_setting::automatic, false},
+      {{"TERM=screen", "STY=1.x"}, picture_setting::sixel, false},
+  };
+  for (const ask_case& c : cases) {
+    environment env(c.variables);
+    EXPECT_EQ(should_ask_terminal(env.get(), c.setting), c.asked) << c.variables.front();
   }
 }
 

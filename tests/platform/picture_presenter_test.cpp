@@ -285,6 +285,65 @@ TEST(PicturePresenter, UnknownCellSizeOrTextModeGivesTheTextRendering) {
   EXPECT_EQ(terminal_picture(buck.picture(), text, {160, 50, 10, 20}).mode, picture_mode::text);
 }
 
+// xterm in a 232 x 75 window of 6 x 13 cells has room for the picture twice over (1280 x 960),
+// but shows sixel images of at most 1000 x 1000 pixels: the picture goes 1:1. Where the terminal
+// takes less than the picture itself, it is shown as text and the top row says why.
+TEST(PicturePresenter, ASixelImageIsKeptToTheSizeTheTerminalShows) {
+  test::named_picture buck = test::buck_picture();
+  const terminal_geometry xterm_window{232, 75, 6, 13};
+  struct limit_case {
+    int max_width, max_height;
+    int scale;
+  };
+  const limit_case cases[] = {{0, 0, 2},       {1000, 1000, 1}, {1280, 960, 2},
+                              {1279, 2000, 1}, {639, 1000, 0},  {1000, 479, 0}};
+  for (const limit_case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.max_width) + " x " + std::to_string(c.max_height));
+    EXPECT_EQ(whole_number_scale(640, 480, xterm_window, c.max_width, c.max_height), c.scale);
+    picture_target target;
+    target.mode = picture_mode::sixel;
+    target.max_image_width = c.max_width;
+    target.max_image_height = c.max_height;
+    terminal_picture_bytes shown = terminal_picture(buck.picture(), target, xterm_window);
+    test::decoded_screen screen = test::decode_terminal_bytes(shown.bytes, 232, 75);
+    EXPECT_TRUE(screen.faults.empty()) << screen.faults.front();
+    EXPECT_EQ(shown.scale, c.scale);
+    if (c.scale > 0) {
+      ASSERT_EQ(screen.images.size(), 1u);
+      // The raster attributes give the size of the image sent.
+      const std::string size =
+          "\"1;1;" + std::to_string(640 * c.scale) + ";" + std::to_string(480 * c.scale);
+      EXPECT_NE(screen.images[0].sequence.find(size), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(shown.mode, picture_mode::text);
+    EXPECT_TRUE(screen.images.empty());
+    const std::string reason = "As text: the terminal shows images of at most " +
+                               std::to_string(c.max_width) + " x " + std::to_string(c.max_height) +
+                               " pixels";
+    EXPECT_EQ(screen.row_utf8(0).substr(0, reason.size()), reason);
+  }
+}
+
+// A protocol that cannot reach the terminal gives the text rendering with the reason on the top
+// row; the picture keeps every other row, as on a screen one row shorter.
+TEST(PicturePresenter, TheReasonForTextStandsOnTheTopRow) {
+  test::named_picture buck = test::buck_picture();
+  picture_target target;
+  target.notice = "As text: tmux lets no sixel images through (set -g allow-passthrough on)";
+  terminal_picture_bytes shown = terminal_picture(buck.picture(), target, {80, 25, 0, 0});
+  test::decoded_screen screen = test::decode_terminal_bytes(shown.bytes, 80, 25);
+  EXPECT_TRUE(screen.faults.empty()) << screen.faults.front();
+  EXPECT_EQ(shown.mode, picture_mode::text);
+  EXPECT_EQ(screen.row_utf8(0).substr(0, target.notice.size()), target.notice);
+  // The rows under it are the picture as a 24-row terminal shows it.
+  picture_target plain;
+  terminal_picture_bytes shorter = terminal_picture(buck.picture(), plain, {80, 24, 0, 0});
+  test::decoded_screen expected = test::decode_terminal_bytes(shorter.bytes, 80, 24);
+  for (int row = 0; row < 24; ++row)
+    EXPECT_EQ(screen.row_utf8(row + 1), expected.row_utf8(row)) << "row " << row + 2;
+}
+
 TEST(PicturePresenter, WholeNumberScalingRepeatsEachPixel) {
   Framebuffer f(3, 2);
   f.set_pixel(0, 0);

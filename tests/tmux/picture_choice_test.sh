@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The picture protocol as the program chooses it at start-up, asked of a real tmux: inside tmux
 # an iTerm2 outside gets no image until tmux is told to pass escape sequences through; then the
-# image goes wrapped for tmux. QXDESIGN_PICTURES overrides; outside tmux the terminal decides.
+# image goes wrapped for tmux. QXDESIGN_PICTURES overrides where tmux lets the protocol through,
+# else the text rendering says why; outside tmux the terminal decides.
 #   picture_choice_test.sh PROBE
 probe=$1
 source "$(dirname "$0")/tmux_lib.sh"
@@ -24,12 +25,16 @@ expect_choice() {
 
 expect_choice "LC_TERMINAL=iTerm2 LC_ALL=C.UTF-8" "text direct braille tmux=passthrough-off"
 expect_choice "LC_TERMINAL=iTerm2 LC_ALL=C" "text direct ascii tmux=passthrough-off"
+# Asked for while tmux passes nothing on: the text rendering, with a notice why, not a blank
+# screen.
 expect_choice "QXDESIGN_PICTURES=iterm LC_ALL=C.UTF-8" \
-  "iterm passthrough braille tmux=passthrough-off"
+  "text direct braille tmux=passthrough-off notice"
 tmux_cmd set-option -g allow-passthrough on >/dev/null 2>&1 ||
   fail "this tmux has no allow-passthrough option"
 expect_choice "LC_TERMINAL=iTerm2 LC_ALL=C.UTF-8" "iterm passthrough braille tmux=passthrough-on"
 expect_choice "LC_ALL=C.UTF-8" "text direct braille tmux=passthrough-on"
+expect_choice "QXDESIGN_PICTURES=iterm LC_ALL=C.UTF-8" \
+  "iterm passthrough braille tmux=passthrough-on"
 expect_choice "QXDESIGN_PICTURES=text LC_TERMINAL=iTerm2 LC_ALL=C.UTF-8" \
   "text direct braille tmux=passthrough-on"
 # The same terminal without tmux in between: nothing to ask, the image goes straight.

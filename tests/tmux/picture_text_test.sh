@@ -4,7 +4,9 @@
 #   picture_text_test.sh PROGRAM DATA CASE
 # CASE: iterm-in-tmux (an iTerm2 outside, as LC_TERMINAL says across ssh and tmux: Braille
 #       strokes), ascii (tmux in a locale without UTF-8: '-', '|' and '+' only), linux-console
-#       (TERM=linux, no multiplexer: block characters), large (a 160 x 50 pane: a larger grid).
+#       (TERM=linux, no multiplexer: block characters), large (a 160 x 50 pane: a larger grid),
+#       forced-sixel (QXDESIGN_PICTURES=sixel in a tmux that passes nothing on: the text
+#       rendering with the reason on the top row, never a blank screen).
 program=$1 data=$2 case=$3
 source "$(dirname "$0")/tmux_lib.sh"
 cp "$data"/*.cmp "$data"/readme.doc "$TMUX_WORK"/ 2>/dev/null || true
@@ -12,6 +14,7 @@ cp "$data"/*.cmp "$data"/readme.doc "$TMUX_WORK"/ 2>/dev/null || true
 width=80 height=25 locale=C.UTF-8 terminal=tmux-256color outside=LC_TERMINAL=iTerm2
 case $case in
   iterm-in-tmux | linux-console) ;;
+  forced-sixel) outside=QXDESIGN_PICTURES=sixel ;;
   ascii) locale=C ;;
   large) width=160 height=50 ;;
   *) fail "unknown case $case" ;;
@@ -27,6 +30,10 @@ tmux_run_program "cd $TMUX_WORK && TERM=$terminal $outside LC_ALL=$locale $progr
 tmux_past_titles
 tmux_buck_to_schematic
 tmux_expect_buck_labels
+if [ "$case" = forced-sixel ]; then
+  notice="As text: tmux lets no sixel images through (set -g allow-passthrough on)"
+  [ "$(tmux_screen | head -1)" = "$notice" ] || fail "the top row does not say why the picture is text"
+fi
 [ "$(tmux_cursor_shown)" = 0 ] || fail "the cursor shows over the picture"
 screen=$(tmux_screen)
 grep -q "Input Parameters" <<<"$screen" && fail "the text screen shows through the schematic"
@@ -34,7 +41,7 @@ grep -q "Input Parameters" <<<"$screen" && fail "the text screen shows through t
 braille=$'\xe2\xa0[\x81-\xbf]|\xe2[\xa1-\xa3][\x80-\xbf]'
 blocks=$'\xe2\x96[\x80-\x9f]'
 case $case in
-  iterm-in-tmux | large)
+  iterm-in-tmux | large | forced-sixel)
     LC_ALL=C grep -qE "$braille" <<<"$screen" || fail "no Braille strokes"
     ;;
   ascii)
