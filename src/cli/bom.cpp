@@ -14,7 +14,7 @@ std::string trimmed(std::string text) {
 
 // A value as the screens write it, with its unit: "470.00 uF", "2.00 KOhm", "5.50 V".
 std::string value_text(double value, std::string_view unit) {
-  return trimmed(engineering_text(value) + std::string(unit));
+  return trimmed(put_number_text(value) + std::string(unit));
 }
 
 // A catalogue record of n equal parts in parallel names the part "2x PART" or "3x PART".

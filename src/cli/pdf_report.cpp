@@ -16,7 +16,7 @@ std::string right_aligned(std::string_view text, std::size_t width) {
 }
 
 std::string entry_value(const value_record& r) {
-  if (r.value_kind == value_record::kind::real) return engineering_text(r.value) + r.unit;
+  if (r.value_kind == value_record::kind::real) return put_number_text(r.value) + r.unit;
   const bool first = !r.choice_keys.empty() && r.choice == r.choice_keys.front();
   return first ? r.first_name : r.second_name;
 }
@@ -26,7 +26,7 @@ void add_catalogue_data(std::vector<std::string>& lines, const reported_part& p)
   if (!p.ratings.empty()) {
     lines.emplace_back("       Properties:");
     for (const rating& r : p.ratings)
-      lines.push_back(right_aligned(r.name, 24) + ": " + engineering_text(r.value) + r.unit);
+      lines.push_back(right_aligned(r.name, 24) + ": " + put_number_text(r.value) + r.unit);
   }
   if (!p.sources.empty()) {
     lines.emplace_back("       Sources:");
@@ -52,7 +52,7 @@ std::vector<std::string> part_list_lines(const design_report& report) {
     lines.push_back(r.name + " :: " + entry_value(r));
   lines.emplace_back();
   for (const reported_value& v : report.circuit_parameters)
-    lines.push_back(v.name + " :: " + engineering_text(v.value) + v.unit);
+    lines.push_back(v.name + " :: " + put_number_text(v.value) + v.unit);
   lines.emplace_back();
   lines.emplace_back();
   lines.emplace_back("Component List");
@@ -65,7 +65,7 @@ std::vector<std::string> part_list_lines(const design_report& report) {
   for (std::size_t i = 0; i < report.parts.size(); ++i) {
     const reported_part& p = report.parts[i];
     if (i < column) {
-      lines.push_back(p.name + " :: " + engineering_text(p.value) + p.unit);
+      lines.push_back(p.name + " :: " + put_number_text(p.value) + p.unit);
     } else {
       lines.push_back(p.name + " :: ");
     }
@@ -80,8 +80,8 @@ std::vector<document_line> result_lines(const design_report& report) {
   lines.push_back({line_style::heading, "Loop"});
   const stability_outcome& loop = report.loop.outcome;
   if (loop.found) {
-    body("Cross-over :: " + engineering_text(loop.crossover_frequency) + "Hz");
-    body("Phase margin :: " + engineering_text(loop.phase_margin) + "Deg");
+    body("Cross-over :: " + put_number_text(loop.crossover_frequency) + "Hz");
+    body("Phase margin :: " + put_number_text(loop.phase_margin) + "Deg");
     if (loop.could_oscillate) body(oscillation_finding().text);
   } else {
     body(crossover_failure_finding(loop.failure).text);
@@ -89,8 +89,8 @@ std::vector<document_line> result_lines(const design_report& report) {
   lines.push_back({line_style::heading, "Thermal check"});
   if (report.thermal.checked) {
     body("Package :: " + package_name(report.thermal.package_kind));
-    body("Junction to ambient :: " + engineering_text(report.thermal.theta_ja) + "C/W");
-    body("Junction Temp :: " + engineering_text(report.thermal.junction_temp) + "C");
+    body("Junction to ambient :: " + put_number_text(report.thermal.theta_ja) + "C/W");
+    body("Junction Temp :: " + put_number_text(report.thermal.junction_temp) + "C");
   } else {
     body("Not made");
   }

@@ -480,10 +480,7 @@ given_value given_text(std::string text) {
 given_value given_number(double number) {
   given_value v;
   v.number = number;
-  // The shortest text that reads back as the same number.
-  std::array<char, 32> buffer{};
-  auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number);
-  v.text = ec == std::errc() ? std::string(buffer.data(), end) : std::string("?");
+  v.text = exact_text(number);
   return v;
 }
 

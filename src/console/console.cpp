@@ -553,7 +553,7 @@ void blank_field(int x, int y, int count) {
 }
 
 void put_number(double value) {
-  write_text(engineering_text(value));
+  write_text(put_number_text(value));
 }
 
 void restore_text_mode() {
@@ -581,7 +581,7 @@ bool print_line(std::string_view text) {
 }
 
 void print_number(double value) {
-  print_text(engineering_text(value));
+  print_text(put_number_text(value));
 }
 
 bool printer_ready() {

@@ -1,5 +1,6 @@
 #include "model/notation.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -63,7 +64,9 @@ std::string exponent_form(double value, int width) {
   return std::string(static_cast<std::size_t>(width), '*');
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -74,7 +77,7 @@ std::string format_fixed(double value, int width, int decimals) {
   return pad_left(text, width);
 }
 
-std::string engineering_text(double x) {
+std::string put_number_text(double x) {
   if (!std::isfinite(x)) return "    ?.?? ";
   double scaled;
   const char* suffix;
@@ -140,7 +143,8 @@ std::string number_text(double x) {
 
 bool convert_real(std::string_view text, double& value) {
   std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
+  while (i < text.size() && text[i] == ' ')
+    ++i;
   std::size_t start = i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -149,10 +153,12 @@ bool convert_real(std::string_view text, double& value) {
   }
   std::size_t mantissa_start = i;
   std::size_t digits = 0;
-  while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+  while (i < text.size() && is_digit(text[i]))
+    ++i, ++digits;
   if (i < text.size() && text[i] == '.') {
     ++i;
-    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+    while (i < text.size() && is_digit(text[i]))
+      ++i, ++digits;
   }
   if (digits == 0) return false;
   std::size_t mantissa_end = i;
@@ -201,17 +207,24 @@ double parse_number(std::string_view text) {
   }
   char next = text[part.size()];
   switch (next) {
-    case 'M': return value * 1e6;
+    case 'M':
+      return value * 1e6;
     case 'K':
-    case 'k': return value * 1e3;
-    case 'm': return value * 1e-3;
+    case 'k':
+      return value * 1e3;
+    case 'm':
+      return value * 1e-3;
     case 'U':
-    case 'u': return value * 1e-6;
+    case 'u':
+      return value * 1e-6;
     case 'N':
-    case 'n': return value * 1e-9;
+    case 'n':
+      return value * 1e-9;
     case 'P':
-    case 'p': return value * 1e-12;
-    default: return value;
+    case 'p':
+      return value * 1e-12;
+    default:
+      return value;
   }
 }
 
@@ -254,13 +267,152 @@ std::string real_record_text(double value) {
   return out;
 }
 
-bool nearly_equal(double a, double b) { return std::fabs(a - b) < 1e-08; }
+bool nearly_equal(double a, double b) {
+  return std::fabs(a - b) < 1e-08;
+}
 
-double max_real(double a, double b) { return a > b ? a : b; }
+double max_real(double a, double b) {
+  return a > b ? a : b;
+}
 
 double min_real(double a, double b) {
   double m = max_real(-a, -b);
   return m == 0 ? 0.0 : -m;
+}
+
+namespace {
+
+// `value` with three significant digits in fixed notation, trailing zeros and point removed.
+std::string three_digits(double value) {
+  if (!std::isfinite(value)) return "?";
+  if (value == 0) return "0";
+  int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+  int decimals = exponent >= 2 ? 0 : 2 - exponent;
+  std::array<char, 512> buffer{};  // room for 1e308 in fixed notation
+  auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                 std::chars_format::fixed, decimals);
+  if (ec != std::errc()) return "?";
+  std::string text(buffer.data(), end);
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0')
+      text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  if (text == "-0") text = "0";
+  return text;
+}
+
+}  // namespace
+
+std::string quantity_text(double value, std::string_view unit) {
+  static constexpr std::array<const char*, 7> letters = {"p", "n", "u", "m", "", "K", "M"};
+  std::string result;
+  if (!std::isfinite(value) || value == 0) {
+    result = three_digits(value);
+  } else {
+    // The scale that brings the magnitude into [1, 1000), rounded first so that 999.7 becomes
+    // 1 K and not 1000.
+    int group = static_cast<int>(std::floor(std::log10(std::fabs(value)) / 3));
+    if (group < -4) group = -4;
+    if (group > 2) group = 2;
+    double mantissa = value / std::pow(1000.0, group);
+    std::string digits = three_digits(mantissa);
+    double shown = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), shown);
+    if (std::fabs(shown) >= 1000 && group < 2) {
+      ++group;
+      digits = three_digits(value / std::pow(1000.0, group));
+    }
+    result = digits + " " + letters[static_cast<std::size_t>(group + 4)];
+    result += unit;
+    return result;
+  }
+  result += " ";
+  result += unit;
+  return result;
+}
+
+std::string three_digit_text(double value) {
+  return three_digits(value);
+}
+
+std::string percent_text(double fraction) {
+  return three_digits(fraction * 100) + " %";
+}
+
+char si_prefix(int group) {
+  static constexpr std::array<char, highest_si_group - lowest_si_group + 1> prefixes = {
+      'p', 'n', 'u', 'm', 0, 'k', 'M', 'G'};
+  return prefixes[static_cast<std::size_t>(group - lowest_si_group)];
+}
+
+std::string rounded_text(double value, int decimals) {
+  if (!std::isfinite(value)) return "--";
+  decimals = std::clamp(decimals, 0, 9);
+  // Rounded here first, so that a value just under a half never shows as "-0".
+  const double scale = std::pow(10.0, decimals);
+  double rounded = std::round(value * scale) / scale;
+  if (rounded == 0) rounded = 0;  // no "-0.00"
+  std::array<char, 64> buffer{};
+  auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), rounded,
+                                 std::chars_format::fixed, decimals);
+  if (ec != std::errc()) return "--";
+  return std::string(buffer.data(), end);
+}
+
+std::string si_text(double value, std::string_view unit, bool blank_before_unit) {
+  const std::string blank = blank_before_unit ? " " : "";
+  if (!std::isfinite(value)) return "--";
+  if (value == 0) return "0" + blank + std::string(unit);
+  const double magnitude = std::fabs(value);
+  int group = std::clamp(static_cast<int>(std::floor(std::log10(magnitude) / 3)), lowest_si_group,
+                         highest_si_group);
+  double mantissa = 0;
+  int decimals = 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    mantissa = value / std::pow(1000.0, group);
+    const double size = std::fabs(mantissa);
+    decimals = size >= 100 ? 0 : size >= 10 ? 1 : 2;
+    const double scale = std::pow(10.0, decimals);
+    mantissa = std::round(mantissa * scale) / scale;
+    // 999.6 rounds up to the next prefix.
+    if (std::fabs(mantissa) < 1000 || group >= highest_si_group) break;
+    ++group;
+  }
+  std::string digits = rounded_text(mantissa, decimals);
+  if (digits.find('.') != std::string::npos) {
+    while (digits.back() == '0')
+      digits.pop_back();
+    if (digits.back() == '.') digits.pop_back();
+  }
+  std::string text = digits + blank;
+  if (si_prefix(group) != 0) text += si_prefix(group);
+  text += unit;
+  return text;
+}
+
+std::string exact_text(double value) {
+  std::array<char, 32> buffer{};
+  auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  return ec == std::errc{} ? std::string(buffer.data(), end) : std::string("0");
+}
+
+std::string significant_text(double value, int digits) {
+  std::array<char, 64> buffer{};
+  auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                 std::chars_format::general, digits);
+  return ec == std::errc{} ? std::string(buffer.data(), end) : exact_text(value);
+}
+
+std::string decimal_text(double value, int decimals) {
+  std::array<char, 64> buffer{};
+  auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                 std::chars_format::fixed, decimals);
+  if (ec != std::errc{}) return exact_text(value);
+  std::string text(buffer.data(), end);
+  // A value that rounds to zero reads "0.00", never "-0.00".
+  if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  return text;
 }
 
 }  // namespace qx

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "model/notation.hpp"
+
 namespace qx {
 namespace {
 
@@ -78,7 +80,7 @@ std::optional<double> usable_crossover(const bode_data& data) {
 
 // The label of a decade on the frequency axis: "1", "100", "1k", "10k", "1M".
 std::string decade_label(int exponent) {
-  return engineering_text(std::pow(10.0, exponent), "", false);
+  return si_text(std::pow(10.0, exponent), "", false);
 }
 
 void panel_frame(Graphics& graphics, const plot_rect& panel) {
@@ -101,7 +103,7 @@ void horizontal_grid(Graphics& graphics, const plot_rect& panel, double low, dou
       dotted_horizontal(graphics, panel.left, panel.right, y);
     }
     put_text(graphics, panel.left - 4, y, text_horizontal::right, text_vertical::centre,
-             fixed_text(value, 0));
+             rounded_text(value, 0));
   }
 }
 
@@ -136,7 +138,7 @@ void frequency_grid(Graphics& graphics, const bode_axes& axes) {
   // The right end is labelled with its own frequency when it is not a decade and there is room.
   const double top_exponent = log10_of(axes.high_hz);
   if (std::fabs(top_exponent - std::round(top_exponent)) > 1e-6) {
-    const std::string label = engineering_text(axes.high_hz, "", false);
+    const std::string label = si_text(axes.high_hz, "", false);
     const int x = axes.phase_panel.right;
     const int half = glyph_size * static_cast<int>(label.size()) / 2;
     if (x - half > last_label_right + glyph_size)
@@ -343,11 +345,11 @@ bode_axes bode_plot_axes(const bode_data& data, int max_x, int max_y) {
 }
 
 std::string crossover_label(double hz) {
-  return "fc " + engineering_text(hz, "Hz");
+  return "fc " + si_text(hz, "Hz");
 }
 
 std::string phase_margin_label(double degrees) {
-  return "PM " + fixed_text(degrees, 1) + kDegreeSign;
+  return "PM " + rounded_text(degrees, 1) + kDegreeSign;
 }
 
 void draw_bode_plot(Graphics& graphics, const bode_data& data) {

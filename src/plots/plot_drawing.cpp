@@ -76,11 +76,6 @@ void column_spans(Graphics& graphics, const plot_rect& area,
   flush();
 }
 
-// Tens to the power of three times the index, from pico (index 0) to giga.
-constexpr std::array<char, 7> kScaleLetters = {'p', 'n', 'u', 'm', 0, 'k', 'M'};
-constexpr int kPicoIndex = 0;
-constexpr int kUnitIndex = 4;
-
 }  // namespace
 
 void clipped_line(Graphics& graphics, const plot_rect& area, plot_point from, plot_point to) {
@@ -110,52 +105,6 @@ void draw_curve(Graphics& graphics, const plot_rect& area, const std::vector<plo
   } else {
     polyline(graphics, area, points);
   }
-}
-
-std::string fixed_text(double value, int decimals) {
-  if (!std::isfinite(value)) return "--";
-  decimals = std::clamp(decimals, 0, 9);
-  // Rounded here first, so that a value just under a half never shows as "-0".
-  const double scale = std::pow(10.0, decimals);
-  double rounded = std::round(value * scale) / scale;
-  if (rounded == 0) rounded = 0;  // no "-0.00"
-  std::array<char, 64> buffer{};
-  auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), rounded,
-                                 std::chars_format::fixed, decimals);
-  if (ec != std::errc()) return "--";
-  return std::string(buffer.data(), end);
-}
-
-std::string engineering_text(double value, std::string_view unit, bool blank_before_unit) {
-  const std::string blank = blank_before_unit ? " " : "";
-  if (!std::isfinite(value)) return "--";
-  if (value == 0) return "0" + blank + std::string(unit);
-  const double magnitude = std::fabs(value);
-  int index = static_cast<int>(std::floor(std::log10(magnitude) / 3)) + kUnitIndex;
-  index = std::clamp(index, kPicoIndex, static_cast<int>(kScaleLetters.size()) - 1);
-  double mantissa = 0;
-  int decimals = 0;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    mantissa = value / std::pow(1000.0, index - kUnitIndex);
-    const double size = std::fabs(mantissa);
-    decimals = size >= 100 ? 0 : size >= 10 ? 1 : 2;
-    const double scale = std::pow(10.0, decimals);
-    mantissa = std::round(mantissa * scale) / scale;
-    // 999.6 rounds up to the next scale letter.
-    if (std::fabs(mantissa) < 1000 || index + 1 >= static_cast<int>(kScaleLetters.size())) break;
-    ++index;
-  }
-  std::string digits = fixed_text(mantissa, decimals);
-  if (digits.find('.') != std::string::npos) {
-    while (digits.back() == '0')
-      digits.pop_back();
-    if (digits.back() == '.') digits.pop_back();
-  }
-  std::string text = digits + blank;
-  if (kScaleLetters[static_cast<std::size_t>(index)] != 0)
-    text += kScaleLetters[static_cast<std::size_t>(index)];
-  text += unit;
-  return text;
 }
 
 std::string fit_text(std::string_view text, int cells) {

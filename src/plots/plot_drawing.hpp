@@ -42,14 +42,6 @@ void dotted_vertical(Graphics& graphics, int x, int top, int bottom);
 // and edge while the drawing stays as wide as the area, however long the record.
 void draw_curve(Graphics& graphics, const plot_rect& area, const std::vector<plot_point>& points);
 
-// A value with three significant digits and a scale letter (p n u m k M G), then the unit:
-// "1.23 kHz", "52 kHz", "-500 mV". Trailing zeros are dropped. Zero is "0" and the unit; a
-// non-finite value is "--".
-std::string engineering_text(double value, std::string_view unit, bool blank_before_unit = true);
-
-// A value with a fixed number of decimals, independent of the locale.
-std::string fixed_text(double value, int decimals);
-
 // The text cut to at most `cells` characters.
 std::string fit_text(std::string_view text, int cells);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/notation.hpp"
+
 namespace qx {
 namespace {
 
@@ -190,9 +192,9 @@ void draw_panel(Graphics& graphics, const waveform_panel& panel, const waveform_
   const int y = last.bottom + 4;
   put_text(graphics, last.left, y, text_horizontal::left, text_vertical::top, "0");
   put_text(graphics, (last.left + last.right) / 2, y, text_horizontal::centre, text_vertical::top,
-           engineering_text(axes.time_step_s, "s") + "/div");
+           si_text(axes.time_step_s, "s") + "/div");
   put_text(graphics, last.right, y, text_horizontal::right, text_vertical::top,
-           engineering_text(axes.end_s - axes.start_s, "s"));
+           si_text(axes.end_s - axes.start_s, "s"));
 }
 
 }  // namespace
@@ -219,16 +221,14 @@ std::vector<waveform_panel_axes> waveform_plot_axes(const std::vector<waveform_p
 }
 
 std::string trace_scale_label(const trace_scale& scale, double value, const std::string& unit) {
-  static constexpr char kLetters[] = {'p', 'n', 'u', 'm', 0, 'k', 'M', 'G'};
-  constexpr int kUnitIndex = 4;
   const double largest = std::max(std::fabs(scale.low), std::fabs(scale.high));
-  int index = kUnitIndex;
+  int group = 0;
   if (largest > 0 && std::isfinite(largest))
-    index = std::clamp(static_cast<int>(std::floor(std::log10(largest) / 3)) + kUnitIndex, 0,
-                       static_cast<int>(sizeof kLetters) - 1);
-  const double unit_scale = std::pow(1000.0, index - kUnitIndex);
-  std::string text = fixed_text(value / unit_scale, decimals_for(scale.step / unit_scale));
-  if (kLetters[index] != 0) text += kLetters[index];
+    group = std::clamp(static_cast<int>(std::floor(std::log10(largest) / 3)), lowest_si_group,
+                       highest_si_group);
+  const double unit_scale = std::pow(1000.0, group);
+  std::string text = rounded_text(value / unit_scale, decimals_for(scale.step / unit_scale));
+  if (si_prefix(group) != 0) text += si_prefix(group);
   return text + unit;
 }
 

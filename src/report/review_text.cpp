@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "review/quantity_text.hpp"
+#include "model/notation.hpp"
 
 namespace qx {
 namespace {
-
-using review::plain_text;
-using review::quantity_text;
 
 constexpr std::size_t kLabelWidth = 22;
 constexpr std::size_t kColumnWidth = 14;
@@ -65,7 +62,7 @@ void operating_point_lines(std::vector<std::string>& lines, const review::operat
       cells.push_back(c.regulates ? cell(c) : std::string("no regulation"));
     lines.push_back(row(label, cells));
   };
-  add("Duty cycle", [](const review::corner_point& c) { return plain_text(c.duty); });
+  add("Duty cycle", [](const review::corner_point& c) { return three_digit_text(c.duty); });
   add("Conduction", [](const review::corner_point& c) { return std::string(mode_name(c.mode)); });
   add("Switch peak",
       [](const review::corner_point& c) { return quantity_text(c.switch_current.peak, "A"); });
@@ -104,7 +101,7 @@ void operating_point_lines(std::vector<std::string>& lines, const review::operat
   lines.push_back("");
   lines.push_back(
       "Output 1 with the divider as chosen: " + quantity_text(op.regulated_voltage, "V") + " (" +
-      review::percent_text(op.divider_error) + " off nominal)");
+      percent_text(op.divider_error) + " off nominal)");
   lines.push_back("");
   lines.push_back("STRESS AGAINST RATINGS (worst corner)");
   for (const auto& s : op.stresses) {
@@ -146,8 +143,7 @@ void loss_lines(std::vector<std::string>& lines, const review::loss_review& loss
   add("Regulator's own",
       [](const review::loss_estimate& e) { return quantity_text(e.regulator_loss, "W"); });
   add("Total", [](const review::loss_estimate& e) { return quantity_text(e.total, "W"); });
-  add("Efficiency",
-      [](const review::loss_estimate& e) { return review::percent_text(e.efficiency); });
+  add("Efficiency", [](const review::loss_estimate& e) { return percent_text(e.efficiency); });
   for (const auto& left : losses.left_out)
     wrapped(lines, "  Left out: ", left, 78);
 }
@@ -241,13 +237,12 @@ void simulation_lines(std::vector<std::string>& lines, const design_report& repo
   add("Conduction",
       [](const simulation::corner_result& c) { return std::string(mode_name(c.mode)); });
   add("Duty cycle", [](const simulation::corner_result& c) {
-    return plain_text(c.duty_cycle) + (c.duty_at_maximum ? " max" : "");
+    return three_digit_text(c.duty_cycle) + (c.duty_at_maximum ? " max" : "");
   });
   add("Regulates", [](const simulation::corner_result& c) {
     return std::string(c.in_regulation ? "yes" : "no");
   });
-  add("Efficiency",
-      [](const simulation::corner_result& c) { return review::percent_text(c.efficiency); });
+  add("Efficiency", [](const simulation::corner_result& c) { return percent_text(c.efficiency); });
   add("Start-up overshoot", [](const simulation::corner_result& c) {
     return c.start_up_measured ? quantity_text(c.start_up_overshoot, "V") : std::string("-");
   });

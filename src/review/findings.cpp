@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "model/chip_constants.hpp"
-#include "review/quantity_text.hpp"
+#include "model/notation.hpp"
 
 namespace qx::review {
 
@@ -85,14 +85,14 @@ void check_duty(const built_design& d, const operating_point& op, finding_list& 
   }
   if (worst->duty > duty_fail) {
     out.add(finding_code::duty_near_max, severity::fail,
-            "At " + corner_words(*worst) + " the duty cycle is " + plain_text(worst->duty) +
-                ", above the review's maximum of " + plain_text(duty_fail) +
+            "At " + corner_words(*worst) + " the duty cycle is " + three_digit_text(worst->duty) +
+                ", above the review's maximum of " + three_digit_text(duty_fail) +
                 ": the output drops out at the lowest input.");
   } else if (worst->duty > duty_caution) {
     out.add(finding_code::duty_near_max, severity::caution,
-            "At " + corner_words(*worst) + " the duty cycle is " + plain_text(worst->duty) +
-                ", above " + plain_text(duty_caution) + " and close to the review's maximum of " +
-                plain_text(duty_fail) + ".");
+            "At " + corner_words(*worst) + " the duty cycle is " + three_digit_text(worst->duty) +
+                ", above " + three_digit_text(duty_caution) +
+                " and close to the review's maximum of " + three_digit_text(duty_fail) + ".");
   }
 }
 
@@ -125,9 +125,9 @@ void check_loop(const built_design& d, finding_list& out) {
   }
   if (d.loop.outcome != loop_outcome::analysed) return;
   if (d.loop.phase_margin < least_phase_margin) {
-    std::string text = "The phase margin is " + plain_text(d.loop.phase_margin) + " deg at the " +
-                       quantity_text(d.loop.crossover_frequency, "Hz") + " crossover, less than " +
-                       plain_text(least_phase_margin) + " deg";
+    std::string text = "The phase margin is " + three_digit_text(d.loop.phase_margin) +
+                       " deg at the " + quantity_text(d.loop.crossover_frequency, "Hz") +
+                       " crossover, less than " + three_digit_text(least_phase_margin) + " deg";
     text += d.loop.phase_margin < 0 ? ": the loop could oscillate." : ".";
     out.add(finding_code::low_phase_margin, severity::caution, std::move(text));
   }

@@ -1,7 +1,7 @@
 #include "simulation/circuit.hpp"
 
 #include <cmath>
-#include "simulation/number_text.hpp"
+#include "model/notation.hpp"
 
 namespace qx::simulation {
 namespace {
@@ -98,7 +98,7 @@ std::string circuit_problem(const converter_circuit& c) {
 }
 
 std::string corner_label(const operating_corner& corner) {
-  return "Vin " + fixed_text(corner.vin, 2) + " V, " +
+  return "Vin " + decimal_text(corner.vin, 2) + " V, " +
          (corner.load == load_level::full ? "full" : "minimum") + " load";
 }
 

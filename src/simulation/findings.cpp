@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "simulation/number_text.hpp"
+#include "model/notation.hpp"
 
 namespace qx::simulation {
 namespace {
@@ -13,23 +13,23 @@ bool measured(const corner_result& r) {
 }
 
 std::string volts(double v) {
-  return fixed_text(v, 2) + " V";
+  return decimal_text(v, 2) + " V";
 }
 
 std::string millivolts(double v) {
-  return fixed_text(v * 1e3, 0) + " mV";
+  return decimal_text(v * 1e3, 0) + " mV";
 }
 
 std::string amperes(double a) {
-  return fixed_text(a, 2) + " A";
+  return decimal_text(a, 2) + " A";
 }
 
 std::string hertz(double f) {
-  return f >= 1000 ? fixed_text(f / 1000, 2) + " kHz" : fixed_text(f, 0) + " Hz";
+  return f >= 1000 ? decimal_text(f / 1000, 2) + " kHz" : decimal_text(f, 0) + " Hz";
 }
 
 std::string degrees(double d) {
-  return fixed_text(d, 1) + " degrees";
+  return decimal_text(d, 1) + " degrees";
 }
 
 // " (also at X and Y)" for the further corners a finding holds at.
@@ -63,9 +63,9 @@ void no_regulation(const simulation_result& result, const design_expectation& ex
     why = "the switch is held at its " + amperes(expected.switch_current_limit) + " current limit";
   else if (worst->duty_at_maximum)
     why = "the switch runs its longest on-time, a duty cycle of " +
-          fixed_text(worst->duty_cycle, 2) + ", every cycle";
+          decimal_text(worst->duty_cycle, 2) + ", every cycle";
   else
-    why = "the feedback pin sits at " + fixed_text(worst->feedback_voltage, 3) +
+    why = "the feedback pin sits at " + decimal_text(worst->feedback_voltage, 3) +
           " V instead of the reference";
   std::string where = worst->status == corner_status::not_settled
                           ? " the output has fallen to " + volts(worst->outputs[0].mean_voltage) +

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "simulation/number_text.hpp"
+#include "model/notation.hpp"
 #include "simulation/operating_estimate.hpp"
 
 namespace qx::simulation {
@@ -33,7 +33,7 @@ std::string human(double value, const char* unit) {
     if (magnitude >= s.scale * 0.9995 || s.scale == 1e-12) {
       double scaled = value / s.scale;
       int decimals = std::fabs(scaled) >= 100 ? 0 : std::fabs(scaled) >= 10 ? 1 : 2;
-      std::string text = fixed_text(scaled, decimals);
+      std::string text = decimal_text(scaled, decimals);
       if (text.find('.') != std::string::npos) {
         while (text.back() == '0')
           text.pop_back();
@@ -167,15 +167,15 @@ void write_header(deck& d, const converter_circuit& c, const netlist_request& r,
   d.comment("Corner: " + corner_label(r.corner) + ".");
   for (std::size_t i = 0; i < c.outputs.size(); ++i) {
     const output_stage& o = c.outputs[i];
-    d.comment("Output " + std::to_string(i + 1) + ": " + fixed_text(o.voltage, 2) + " V at " +
-              fixed_text(r.corner.load_currents[i], 3) + " A, load " +
+    d.comment("Output " + std::to_string(i + 1) + ": " + decimal_text(o.voltage, 2) + " V at " +
+              decimal_text(r.corner.load_currents[i], 3) + " A, load " +
               human(load_resistance(o, r.corner.load_currents[i]), "Ohm") + ".");
   }
   switch (r.kind) {
     case run_kind::steady_state:
       d.comment(std::string("Run: from ") +
                 (r.start ? "a captured steady state" : "the estimated steady state") +
-                " (duty cycle " + fixed_text(e.duty, 3) + ", " + std::string(mode_name(e.mode)) +
+                " (duty cycle " + decimal_text(e.duty, 3) + ", " + std::string(mode_name(e.mode)) +
                 " conduction).");
       break;
     case run_kind::start_up:
@@ -193,7 +193,7 @@ void write_header(deck& d, const converter_circuit& c, const netlist_request& r,
 void write_input(deck& d, const converter_circuit& c, const netlist_request& r,
                  const initial_values& iv) {
   d.comment("---- Input ----");
-  d.comment("The supply at " + fixed_text(r.corner.vin, 2) + " V");
+  d.comment("The supply at " + decimal_text(r.corner.vin, 2) + " V");
   d.line("Vsupply vin 0 DC " + num(r.corner.vin));
   d.save("vin");
   for (std::size_t i = 0; i < c.input_capacitors.size(); ++i) {
@@ -213,7 +213,7 @@ void write_input(deck& d, const converter_circuit& c, const netlist_request& r,
 void write_switch(deck& d, const converter_circuit& c, const std::string& from,
                   const std::string& to, const std::string& pins) {
   d.comment("Power switch of the regulator (" + pins + "): current sense, saturation drop " +
-            fixed_text(c.chip.switch_drop, 2) + " V, the switch");
+            decimal_text(c.chip.switch_drop, 2) + " V, the switch");
   d.line("Vswitch " + from + " sw_drop 0");
   d.line("Vswitch_drop sw_drop sw_on " + num(c.chip.switch_drop));
   d.line("Sswitch sw_on " + to + " drive 0 power_switch ON");
@@ -230,8 +230,8 @@ void write_diode(deck& d, const converter_circuit& c, std::size_t i, const std::
                  const std::string& cathode) {
   const output_stage& o = c.outputs[i];
   std::string n = std::to_string(i + 1);
-  d.comment("Rectifier D" + n + ": " + fixed_text(o.diode_drop, 2) + " V forward at " +
-            fixed_text(o.full_load_current, 3) + " A");
+  d.comment("Rectifier D" + n + ": " + decimal_text(o.diode_drop, 2) + " V forward at " +
+            decimal_text(o.full_load_current, 3) + " A");
   d.line("Vdiode" + n + " " + anode + " d" + n + "_anode 0");
   d.line("D" + n + " d" + n + "_anode " + cathode + " rectifier" + n);
   d.line(".model rectifier" + n +
@@ -256,8 +256,8 @@ void write_output(deck& d, const converter_circuit& c, std::size_t i, const netl
   d.capacitor(cap, "cout" + n + "_top", "0", o.capacitor.capacitance, o.capacitor.esr,
               iv.get(cap, iv.estimate().output_voltages[i], 0));
   double load = load_resistance(o, r.corner.load_currents[i]);
-  d.comment("Load: " + fixed_text(r.corner.load_currents[i], 3) + " A at " +
-            fixed_text(o.voltage, 2) + " V");
+  d.comment("Load: " + decimal_text(r.corner.load_currents[i], 3) + " A at " +
+            decimal_text(o.voltage, 2) + " V");
   d.line("Rload" + n + " " + node + " 0 " + num(load));
   d.save(deck::voltage_of(node));
 }
@@ -288,7 +288,7 @@ void write_feedback(deck& d, const converter_circuit& c, const netlist_request& 
   if (r.injection) {
     const loop_injection& inj = *r.injection;
     d.comment("Loop-gain injection: a tone of " + human(inj.amplitude, "V") + " at " +
-              fixed_text(inj.frequency, 2) + " Hz in series with the divider");
+              decimal_text(inj.frequency, 2) + " Hz in series with the divider");
     // A raised-cosine rise of the amplitude, so that switching the tone on excites the loop's
     // slow modes as little as it can.
     std::string envelope = inj.ramp_time > 0
@@ -302,7 +302,7 @@ void write_feedback(deck& d, const converter_circuit& c, const netlist_request& 
     d.line("Vloop sense " + regulated + " 0");
   }
   d.comment(c.divider.internal ? "The fixed-output part's own divider, R1 to R2 as " +
-                                     fixed_text(c.divider.r1 / c.divider.r2, 4)
+                                     decimal_text(c.divider.r1 / c.divider.r2, 4)
                                : "Divider R1 " + human(c.divider.r1, "Ohm") + ", R2 " +
                                      human(c.divider.r2, "Ohm"));
   d.line("R1 sense fb " + num(c.divider.r1));
@@ -319,7 +319,7 @@ void write_oscillator(deck& d, const converter_circuit& c) {
   double dmax = c.chip.maximum_duty;
   d.line("Vlogic logic_high 0 1");
   d.comment("Oscillator: phase runs from 0 to 1 every " + human(period, "s") +
-            "; the on-time ends at " + fixed_text(dmax, 2) +
+            "; the on-time ends at " + decimal_text(dmax, 2) +
             " of the period at the latest; maxduty holds the switch off from then until the "
             "phase returns, when the next cycle starts");
   // Every time of a pulse is given, none as zero: the simulator reads a zero width as its
@@ -394,8 +394,8 @@ void write_latch(deck& d) {
 void write_step_down_amplifier(deck& d, const converter_circuit& c, const initial_values& iv,
                                const std::string& chip_ground) {
   const step_down_control& s = c.step_down;
-  d.comment("Error amplifier: gain K = " + fixed_text(s.amplifier_gain, 0) + " against the " +
-            fixed_text(c.chip.reference_voltage, 3) + " V reference, pole at " +
+  d.comment("Error amplifier: gain K = " + decimal_text(s.amplifier_gain, 0) + " against the " +
+            decimal_text(c.chip.reference_voltage, 3) + " V reference, pole at " +
             human(s.amplifier_pole / (2 * pi), "Hz") + ", integrating below " +
             human(chip::step_down_integral_corner / (2 * pi), "Hz"));
   d.line("Vreference reference " + chip_ground + " " + num(c.chip.reference_voltage));
@@ -425,7 +425,7 @@ void write_step_down_chip(deck& d, const converter_circuit& c, const initial_val
   write_oscillator(d, c);
   const double knee = chip::step_down_factor_knee;
   const double slope = chip::step_down_ramp_slope;
-  d.comment("Modulator ramp: " + fixed_text(slope, 2) +
+  d.comment("Modulator ramp: " + decimal_text(slope, 2) +
             " V per unit of duty cycle above D = 0.55, steeper below it by 1 / F,");
   d.comment("F = exp(2.302 (D - 0.55)), so that the modulator's gain is Vin F / 0.8");
   d.line("Bramp ramp 0 V = v(phase) < " + num(knee) + " ? " + num(slope / 2.302) + " * (" +
@@ -435,7 +435,7 @@ void write_step_down_chip(deck& d, const converter_circuit& c, const initial_val
   d.comment(
       "Pulse logic: on as the cycle starts; off when the ramp passes the amplifier (at once "
       "if it is below the ramp's foot),");
-  d.comment("at the " + fixed_text(c.chip.switch_current_limit, 2) +
+  d.comment("at the " + decimal_text(c.chip.switch_current_limit, 2) +
             " A current limit or at the maximum duty");
   write_comparator(d, "pwm", "ramp", "amp");
   write_current_limit(d, c);
@@ -451,7 +451,7 @@ void write_step_up_amplifier(deck& d, const converter_circuit& c, const initial_
   const step_up_control& s = c.step_up;
   double period = 1 / c.chip.switching_frequency;
   d.comment("Transconductance amplifier " + human(s.transconductance, "A/V") + " against the " +
-            fixed_text(c.chip.reference_voltage, 3) + " V reference into the Vc pin");
+            decimal_text(c.chip.reference_voltage, 3) + " V reference into the Vc pin");
   d.line("Vreference reference 0 " + num(c.chip.reference_voltage));
   d.line("Gamplifier 0 vc reference fb " + num(s.transconductance));
   d.line("Ramplifier vc 0 " + num(chip::step_up_amp_output_resistance));
@@ -499,7 +499,7 @@ void write_step_up_chip(deck& d, const converter_circuit& c, const initial_value
   d.comment("Pulse logic: on as the cycle starts; off when the sensed current reaches Vc" +
             std::string(blanking ? " (not before the minimum on-time)" : "") +
             ", at once while Vc is at its floor (the cycle is skipped),");
-  d.comment("at the " + fixed_text(c.chip.switch_current_limit, 2) +
+  d.comment("at the " + decimal_text(c.chip.switch_current_limit, 2) +
             " A current limit or at the maximum duty");
   write_comparator(d, "current", "sensed", "vc");
   if (blanking) {
@@ -610,7 +610,7 @@ netlist write_netlist(const converter_circuit& c, const netlist_request& r) {
     case converter_kind::flyback: {
       const transformer_part& t = c.transformer;
       d.comment("Transformer T1: primary " + human(t.primary_inductance, "H") +
-                ", each winding coupled at " + fixed_text(t.coupling, 3));
+                ", each winding coupled at " + decimal_text(t.coupling, 3));
       d.line("Vprimary vin primary_in 0");
       d.save("vprimary#branch");
       d.inductor("Lp", "primary_in", "sw", t.primary_inductance, iv.get("Lp", e.valley_current, 0));
@@ -620,7 +620,7 @@ netlist write_netlist(const converter_circuit& c, const netlist_request& r) {
         std::string n = std::to_string(i + 1);
         std::string winding = "s" + n;
         std::string name = "Ls" + n;
-        d.comment("Secondary " + n + ": " + fixed_text(o.turns_ratio, 4) +
+        d.comment("Secondary " + n + ": " + decimal_text(o.turns_ratio, 4) +
                   " turns per primary turn, " +
                   human(t.primary_inductance * o.turns_ratio * o.turns_ratio, "H") +
                   (o.voltage > 0 ? "; it delivers while the switch is off"

@@ -9,11 +9,11 @@
 #include <memory>
 #include <thread>
 
+#include "model/notation.hpp"
 #include "platform/worker_processes.hpp"
 #include "simulation/averaged_model.hpp"
 #include "simulation/netlist.hpp"
 #include "simulation/ngspice_engine.hpp"
-#include "simulation/number_text.hpp"
 #include "simulation/operating_estimate.hpp"
 #include "simulation/waveform_analysis.hpp"
 #include "simulation/wire.hpp"
@@ -516,8 +516,8 @@ start_up_run run_start_up(const converter_circuit& c, const operating_corner& co
   double rise = estimated_rise_time(c, corner);
   if (rise > 2 * followed) {
     out.note = std::isfinite(rise)
-                   ? "the output needs about " + fixed_text(rise * 1e3, 1) +
-                         " ms to rise, longer than the " + fixed_text(followed * 1e3, 2) +
+                   ? "the output needs about " + decimal_text(rise * 1e3, 1) +
+                         " ms to rise, longer than the " + decimal_text(followed * 1e3, 2) +
                          " ms a start-up is followed"
                    : "the chip's current limit leaves no current over to raise the output";
     return out;
@@ -538,7 +538,7 @@ start_up_run run_start_up(const converter_circuit& c, const operating_corner& co
     }
     if (!watch.reached()) {
       out.note = "the output had not risen to its settled level within " +
-                 fixed_text(followed * 1e3, 2) + " ms";
+                 decimal_text(followed * 1e3, 2) + " ms";
       return out;
     }
     sampled_run s = samples_of(outcome);
@@ -1084,7 +1084,7 @@ loop_point point_of(double frequency, std::complex<double> gain) {
 }
 
 std::string hertz_text(double f) {
-  return f >= 1000 ? fixed_text(f / 1000, 2) + " kHz" : fixed_text(f, 1) + " Hz";
+  return f >= 1000 ? decimal_text(f / 1000, 2) + " kHz" : decimal_text(f, 1) + " Hz";
 }
 
 // The loop measurement as it goes: the tones planned, their two runs each, the checks.
@@ -1248,8 +1248,8 @@ class loop_measurement {
     double db = 20 * std::log10(std::abs(ratio));
     double deg = std::arg(ratio) * 180 / pi;
     if (std::fabs(db) > amplitude_agreement_db || std::fabs(deg) > amplitude_agreement_deg)
-      return "two amplitudes gave loop gains " + fixed_text(std::fabs(db), 1) + " dB and " +
-             fixed_text(std::fabs(deg), 1) + " degrees apart" + at;
+      return "two amplitudes gave loop gains " + decimal_text(std::fabs(db), 1) + " dB and " +
+             decimal_text(std::fabs(deg), 1) + " degrees apart" + at;
     return {};
   }
 
@@ -1275,12 +1275,13 @@ class loop_measurement {
         double ap = a1->phase_deg - a0->phase_deg;
         if (std::fabs(dm - am) > neighbour_agreement_db ||
             std::fabs(wrapped_degrees(dp - ap)) > neighbour_agreement_deg)
-          problem = "the loop gain changes by " + fixed_text(dm, 1) + " dB and " +
-                    fixed_text(dp, 0) + " degrees" + between + ", where the averaged model's " +
-                    "changes by " + fixed_text(am, 1) + " dB and " + fixed_text(ap, 0) + " degrees";
+          problem = "the loop gain changes by " + decimal_text(dm, 1) + " dB and " +
+                    decimal_text(dp, 0) + " degrees" + between + ", where the averaged model's " +
+                    "changes by " + decimal_text(am, 1) + " dB and " + decimal_text(ap, 0) +
+                    " degrees";
       } else if (dm > neighbour_rise_db || std::fabs(dp) >= neighbour_turn_deg) {
-        problem = "the loop gain changes by " + fixed_text(dm, 1) + " dB and " + fixed_text(dp, 0) +
-                  " degrees" + between + ", more than a physical loop can";
+        problem = "the loop gain changes by " + decimal_text(dm, 1) + " dB and " +
+                  decimal_text(dp, 0) + " degrees" + between + ", more than a physical loop can";
       }
       if (problem.empty()) continue;
       if (problems[i - 1].empty()) problems[i - 1] = problem;

@@ -40,7 +40,7 @@ void check_part(const std::optional<part>& chosen, std::string_view reader) {
   if (!chosen) return;
   if (!std::isfinite(chosen->value))
     fail("a reader built a part whose value is not finite", reader);
-  std::size_t width = engineering_text(chosen->value).size();
+  std::size_t width = put_number_text(chosen->value).size();
   if (width != 8 && width != 9) fail("a part's value is wider than its cell", reader);
   for (const rating& p : chosen->ratings)
     if (!std::isfinite(p.value)) fail("a part's property is not finite", reader);

@@ -117,7 +117,7 @@ void check_entry(const param_entry& entry, std::string_view list, std::string_vi
   if (const real_value* r = entry.real()) {
     if (!std::isfinite(r->value))
       fail(std::string(where) + ": a value that is not finite in " + std::string(list), entry.name);
-    std::string shown = engineering_text(r->value);
+    std::string shown = put_number_text(r->value);
     if (shown.size() != 8 && shown.size() != 9)
       fail(std::string(where) + ": a number wider than its cell in " + std::string(list),
            entry.name + " \"" + shown + "\"");

@@ -24,7 +24,7 @@ using namespace qx::fuzz;
 void check_number(double value, std::string_view text, std::string_view from) {
   std::string where = std::string(from) + " of \"" + std::string(text) + "\"";
   if (!std::isfinite(value)) fail("a number that is not finite", where);
-  std::string shown = engineering_text(value);
+  std::string shown = put_number_text(value);
   if (shown.size() != 8 && shown.size() != 9)
     fail("a shown number wider than its cell", where + " -> \"" + shown + "\"");
   std::string label = number_text(value);
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == sizeof(double)) {
     double raw = 0;
     std::memcpy(&raw, data, sizeof raw);
-    std::string shown = engineering_text(raw);
+    std::string shown = put_number_text(raw);
     if (shown.size() != 8 && shown.size() != 9) fail("a shown number wider than its cell", shown);
     if (number_text(raw).size() > 7)
       fail("a schematic label wider than its place", number_text(raw));

@@ -29,26 +29,26 @@ TEST(EngineeringText, ScaleRowsAtEveryThreshold) {
       {12e6, "  12.00 M"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(engineering_text(c.value), c.text) << c.value;
+    EXPECT_EQ(put_number_text(c.value), c.text) << c.value;
 }
 
 TEST(EngineeringText, HalvesRoundAwayFromZero) {
   // 0.125 and 1.125 are exact in binary: halves. 2.675 is stored just below the half.
-  EXPECT_EQ(engineering_text(0.125), "   0.13 ");
-  EXPECT_EQ(engineering_text(1.125), "   1.13 ");
-  EXPECT_EQ(engineering_text(-1.125), "  -1.13 ");
-  EXPECT_EQ(engineering_text(2.675), "   2.67 ");
-  EXPECT_EQ(engineering_text(9.995), "   9.99 ");  // stored just below the half
+  EXPECT_EQ(put_number_text(0.125), "   0.13 ");
+  EXPECT_EQ(put_number_text(1.125), "   1.13 ");
+  EXPECT_EQ(put_number_text(-1.125), "  -1.13 ");
+  EXPECT_EQ(put_number_text(2.675), "   2.67 ");
+  EXPECT_EQ(put_number_text(9.995), "   9.99 ");  // stored just below the half
   EXPECT_EQ(format_fixed(2.5, 3, 0), "  3");
   EXPECT_EQ(format_fixed(0.375, 0, 2), "0.38");
 }
 
 TEST(EngineeringText, OutOfRangeStaysInItsCell) {
-  EXPECT_EQ(engineering_text(1e30).size(), 9u);
-  EXPECT_EQ(engineering_text(-1e30).size(), 9u);
-  EXPECT_EQ(engineering_text(std::numeric_limits<double>::infinity()).size(), 9u);
-  EXPECT_EQ(engineering_text(std::nan("")).size(), 9u);
-  EXPECT_EQ(engineering_text(1e30), "1.00e+30 ");
+  EXPECT_EQ(put_number_text(1e30).size(), 9u);
+  EXPECT_EQ(put_number_text(-1e30).size(), 9u);
+  EXPECT_EQ(put_number_text(std::numeric_limits<double>::infinity()).size(), 9u);
+  EXPECT_EQ(put_number_text(std::nan("")).size(), 9u);
+  EXPECT_EQ(put_number_text(1e30), "1.00e+30 ");
 }
 
 TEST(NumberText, DecimalsFollowTheScaledValue) {
@@ -93,7 +93,7 @@ TEST(ParseNumber, IgnoresTheDecimalCommaOfTheLocale) {
   std::string saved = previous ? previous : "C";
   if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) std::setlocale(LC_ALL, "C.UTF-8");
   EXPECT_DOUBLE_EQ(parse_number("1.5K"), 1500);
-  EXPECT_EQ(engineering_text(1.5), "   1.50 ");
+  EXPECT_EQ(put_number_text(1.5), "   1.50 ");
   EXPECT_EQ(real_record_text(1.5), " 1.5000000000E+00");
   std::setlocale(LC_ALL, saved.c_str());
 }

@@ -53,32 +53,6 @@ TEST(GraphicsHelpers, RingsThatCannotShowAreKnown) {
   EXPECT_FALSE(ring_may_show(320, 240, 2000000000, 640, 480));
 }
 
-TEST(EngineeringText, ThreeDigitsAndAScaleLetter) {
-  struct row {
-    double value;
-    const char* unit;
-    const char* text;
-  };
-  const row rows[] = {
-      {1234.5, "Hz", "1.23 kHz"}, {52000, "Hz", "52 kHz"}, {999.6, "Hz", "1 kHz"},
-      {0.0005, "V", "500 uV"},    {-0.5, "V", "-500 mV"},  {0, "A", "0 A"},
-      {1e6, "Hz", "1 MHz"},       {12.345, "V", "12.3 V"}, {19.2308e-6, "s", "19.2 us"},
-      {100, "", "100 "},          {NAN, "V", "--"},        {INFINITY, "V", "--"},
-  };
-  for (const row& r : rows)
-    EXPECT_EQ(engineering_text(r.value, r.unit), r.text) << r.value;
-  EXPECT_EQ(engineering_text(10000, "", false), "10k");
-  EXPECT_EQ(engineering_text(0.1, "", false), "100m");
-}
-
-TEST(FixedText, RoundsWithoutTheLocaleAndNeverShowsMinusZero) {
-  EXPECT_EQ(fixed_text(45.04, 1), "45.0");
-  EXPECT_EQ(fixed_text(-0.04, 1), "0.0");
-  EXPECT_EQ(fixed_text(-180, 0), "-180");
-  EXPECT_EQ(fixed_text(2.5, 0), "3");  // halves away from zero
-  EXPECT_EQ(fixed_text(NAN, 2), "--");
-}
-
 TEST(ClippedLine, StaysInsideItsAreaAndSkipsWhatCannotBeDrawn) {
   FramebufferGraphics g(nullptr, 100, 100);
   const plot_rect area{10, 10, 50, 50};

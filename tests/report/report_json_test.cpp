@@ -151,7 +151,7 @@ std::string box_value(const program_run& run, const std::string& label) {
 }
 
 std::string shown(double value, const char* unit) {
-  std::string text = engineering_text(value) + unit;
+  std::string text = put_number_text(value) + unit;
   text.erase(0, text.find_first_not_of(' '));
   return text;
 }

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
+#include "model/notation.hpp"
 #include "simulation/circuit.hpp"
 #include "simulation/designs.hpp"
-#include "simulation/number_text.hpp"
 #include "simulation/operating_estimate.hpp"
 
 namespace qx::simulation {
@@ -135,8 +135,8 @@ TEST(Estimate, StepUpControlVoltageIsTheSensedPeakAndTheRamp) {
 }
 
 TEST(Text, NumbersReadTheSameInEveryLocale) {
-  EXPECT_EQ(fixed_text(12, 2), "12.00");
-  EXPECT_EQ(fixed_text(-0.001, 2), "0.00");
+  EXPECT_EQ(decimal_text(12, 2), "12.00");
+  EXPECT_EQ(decimal_text(-0.001, 2), "0.00");
   EXPECT_EQ(significant_text(1.0 / 52000, 7), "1.923077e-05");
   EXPECT_EQ(significant_text(0.00033, 7), "0.00033");
   EXPECT_EQ(exact_text(52000), "52000");

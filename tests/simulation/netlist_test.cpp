@@ -10,9 +10,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "model/notation.hpp"
 #include "simulation/designs.hpp"
 #include "simulation/netlist.hpp"
-#include "simulation/number_text.hpp"
 
 namespace qx::simulation {
 namespace {

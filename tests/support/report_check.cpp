@@ -19,7 +19,7 @@ std::string trimmed(const std::string& text) {
 std::string screen_form(const nlohmann::json& entry) {
   const nlohmann::json& value = entry.at("value");
   if (value.is_string()) return value.get<std::string>();
-  return trimmed(engineering_text(value.get<double>()) + entry.value("unit", std::string()));
+  return trimmed(put_number_text(value.get<double>()) + entry.value("unit", std::string()));
 }
 
 char relation_sign(const nlohmann::json& entry) {

@@ -22,7 +22,7 @@ real_value::real_value(double v, std::string_view u, appfunction c)
     : value(v), unit(cut(u, name_length)), check(c) {}
 
 std::string real_value::shown_text() const {
-  return engineering_text(value) + unit;
+  return put_number_text(value) + unit;
 }
 
 void real_value::show() const {
