@@ -206,9 +206,8 @@ int finish_design(const design_outcome& outcome, const output_files& outputs, st
     if (std::string trouble = incomplete_simulation_text(report.simulation->result);
         !trouble.empty())
       err << "qxdesign: " << trouble << '\n';
-    for (const simulation::finding& f : report.simulation->findings)
-      err << "qxdesign: simulation " << simulation::severity_name(f.level) << ": " << f.text
-          << '\n';
+    for (const finding& f : report.simulation->findings)
+      err << "qxdesign: simulation " << severity_name(f.level) << ": " << f.text << '\n';
   }
   if (!write_output(out, err, outcome_json_text(outcome, &report))) return exit_bad_data;
   for (const finding& f : outcome.run.shown)

@@ -96,8 +96,8 @@ bool has_fail_finding(const design_report& report) {
   if (any_failure(report.requirement_findings)) return true;
   if (report.review.obstacle.empty() && any_failure(report.review.findings)) return true;
   if (report.simulation)
-    for (const simulation::finding& f : report.simulation->findings)
-      if (f.level == simulation::severity::fail) return true;
+    for (const finding& f : report.simulation->findings)
+      if (f.level == severity::fail) return true;
   return false;
 }
 

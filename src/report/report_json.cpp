@@ -323,10 +323,10 @@ void write_simulation(json_writer& out, const std::optional<simulation_outcome>&
   array_of(out, "points", a.points, write_point);
   out.end_object();
   out.end_object();
-  array_of(out, "findings", outcome->findings, [](json_writer& o, const simulation::finding& f) {
+  array_of(out, "findings", outcome->findings, [](json_writer& o, const finding& f) {
     o.begin_object()
         .text("code", f.code)
-        .text("severity", simulation::severity_name(f.level))
+        .text("severity", severity_name(f.level))
         .text("text", f.text)
         .end_object();
   });

@@ -191,7 +191,7 @@ void simulation_lines(std::vector<std::string>& lines, const design_report& repo
   lines.push_back(status);
   if (!r.message.empty()) wrapped(lines, "  Simulator: ", r.message, 78);
   for (const auto& f : report.simulation->findings)
-    wrapped(lines, "  " + padded(std::string(simulation::severity_name(f.level)), 8), f.text, 78);
+    wrapped(lines, "  " + padded(std::string(severity_name(f.level)), 8), f.text, 78);
   if (r.corners.empty()) return;
   std::vector<std::string> vin, load;
   for (const auto& c : r.corners) {

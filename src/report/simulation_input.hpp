@@ -34,7 +34,7 @@ simulation_input simulation_input_of(const review::built_design& b);
 // A simulation of the design and where it disagrees with the design.
 struct simulation_outcome {
   simulation::simulation_result result;
-  std::vector<simulation::finding> findings;
+  qx::findings findings;
 };
 
 // The options a simulation of this input runs with: the loop's tones around the analysed

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/chip_constants.hpp"
 #include "model/finding.hpp"
 #include "review/built_design.hpp"
 #include "review/operating_point.hpp"
@@ -30,8 +31,9 @@ enum class finding_code {
 std::string_view code_name(finding_code code);
 
 // The thresholds.
-inline constexpr double duty_caution = 0.85;  // the review's assumed maximum duty, both chips
-inline constexpr double duty_fail = 0.90;
+// A duty cycle above the chips' longest on-time fails; one near it is a caution.
+inline constexpr double duty_caution = 0.85;
+inline constexpr double duty_fail = maximum_duty;
 inline constexpr double least_phase_margin = 30;      // degrees
 inline constexpr double crossover_fraction = 0.2;     // of the switching frequency
 inline constexpr double least_voltage_margin = 0.10;  // of a capacitor's rated voltage

@@ -57,11 +57,11 @@ regulator_share boost_share(const built_design& d, const corner_point& c, double
   boost::loss_model model = boost::regulator_losses(c.vin, vout, o.ilmax, o.diode.forward_drop,
                                                     o.diode.kind, d.inductor.inductance);
   const current_stress& s = c.switch_current;
-  double conduction =
-      s.rms * s.rms * boost::switch_resistance(tj) + s.average * boost::switch_offset_voltage(tj);
+  double conduction = s.rms * s.rms * step_up_chip::switch_resistance(tj) +
+                      s.average * step_up_chip::saturation_voltage(tj);
   // The model's drive is its drive ratio times the average switch current, from the input.
-  double drive = boost::drive_ratio(model.drive_ratio_27, tj) * c.vin * s.average;
-  double quiescent = boost::quiescent_current(tj) * c.vin;
+  double drive = step_up_chip::drive_ratio(model.drive_ratio_27, tj) * c.vin * s.average;
+  double quiescent = step_up_chip::quiescent_current(tj) * c.vin;
   return {conduction + std::max(0.0, model.switching), drive + quiescent};
 }
 
@@ -80,10 +80,10 @@ regulator_share flyback_share(const built_design& d, const corner_point& c, doub
   flyback::loss_model model = flyback::regulator_losses(
       c.vin, c.vin, d.transformer.primary_inductance, reflected_current, o);
   const current_stress& s = c.switch_current;
-  double conduction =
-      s.rms * s.rms * flyback::switch_resistance(tj) + s.average * flyback::saturation_voltage(tj);
-  double drive = flyback::drive_ratio(model.drive_base, tj) * c.vin * s.average;
-  double quiescent = flyback::quiescent_current(tj) * c.vin;
+  double conduction = s.rms * s.rms * step_up_chip::switch_resistance(tj) +
+                      s.average * step_up_chip::saturation_voltage(tj);
+  double drive = step_up_chip::drive_ratio(model.drive_base, tj) * c.vin * s.average;
+  double quiescent = step_up_chip::quiescent_current(tj) * c.vin;
   return {conduction + std::max(0.0, model.switching), drive + quiescent};
 }
 

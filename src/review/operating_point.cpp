@@ -207,7 +207,7 @@ corner_point buck_corner(const built_design& d, double vin, load_level load, dou
   p.load = load;
   const output_design& o = d.outputs[0];
   const double vd = o.diode.forward_drop;
-  const double vs = buck::switch_drop;
+  const double vs = switch_drop;
   const double current = load_currents(d, load)[0];
   // On: the inductor sees Vin − Vs − Vout; off: Vout + Vd (the rectifier holds the switch node
   // at −Vd). Continuous D = (Vout + Vd) / (Vin − Vs + Vd), as the design's duty cycle.
@@ -249,7 +249,7 @@ corner_point boost_corner(const built_design& d, double vin, load_level load, do
   p.load = load;
   const output_design& o = d.outputs[0];
   const double vd = o.diode.forward_drop;
-  const double vs = boost::switch_drop;
+  const double vs = switch_drop;
   const double current = load_currents(d, load)[0];
   // On: the inductor sees Vin − Vs; off: Vout + Vd − Vin. Continuous
   // D = (Vout + Vd − Vin) / (Vout + Vd − Vs), as the design's duty cycle; IL = I / (1 − D).
@@ -285,7 +285,7 @@ corner_point buckboost_corner(const built_design& d, double vin, load_level load
   p.load = load;
   const output_design& o = d.outputs[0];
   const double vd = o.diode.forward_drop;
-  const double vs = buckboost::switch_drop;
+  const double vs = switch_drop;
   const double current = load_currents(d, load)[0];
   // On: the inductor sees Vin − Vs; off: |Vout| + Vd. Continuous
   // D = (|Vout| + Vd) / (Vin − Vs + |Vout| + Vd), as the design's duty cycle; IL = I / (1 − D).
@@ -509,15 +509,15 @@ std::string_view stress_kind_name(stress_kind kind) {
 double chip_switch_limit(const built_design& d) {
   switch (d.kind) {
     case converter_kind::buck:
-      return buck::switch_current_limit;
+      return step_down_chip::switch_current_limit;
     case converter_kind::buckboost:
-      return buckboost::switch_current_limit;
+      return step_down_chip::switch_current_limit;
     case converter_kind::boost:
-      return boost::switch_current_limit;
+      return step_up_chip::switch_current_limit;
     case converter_kind::flyback:
       // The limit the transformer check of the assumed mode holds the switch to.
       return d.assumed_mode == conduction_mode::continuous
-                 ? flyback::continuous_switch_limit
+                 ? step_up_chip::switch_current_limit
                  : flyback::discontinuous_switch_limit(d.tamin);
   }
   return 0;

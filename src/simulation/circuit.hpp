@@ -44,26 +44,25 @@ struct feedback_divider {
 
 // The fixed 5, 12 or 15 V part's divider: the ratio that puts `output_voltage` at the reference
 // on the feedback node, with the adjustable part's 2 kOhm low leg.
-feedback_divider internal_divider(double output_voltage,
-                                  double reference = chip::reference_voltage);
+feedback_divider internal_divider(double output_voltage, double reference = reference_voltage);
 
 // The step-down chip's voltage-mode error amplifier: the gain K and its pole.
 struct step_down_control {
-  double amplifier_gain = 51;                        // K, V/V
-  double amplifier_pole = chip::step_down_amp_pole;  // rad/s
+  double amplifier_gain = 0;                               // K, V/V, as the design chose it
+  double amplifier_pole = step_down_chip::amplifier_pole;  // rad/s
 };
 
 // The step-up chip's current-mode control: the transconductance amplifier driving the
 // compensation network on its Vc pin, the switch-current sensing and the slope compensation.
 struct step_up_control {
-  double transconductance = chip::step_up_transconductance;      // A/V
-  double current_sense_gain = chip::step_up_current_sense_gain;  // V of Vc per A of switch current
-  double slope_compensation = chip::boost_slope_compensation;    // A/s, the ramp in switch-current
-                                                                 // terms
-  double compensation_resistor = 0;                              // Rc, Ohm
-  double compensation_capacitor = 0;                             // Cc, F
-  // s: the shortest switch pulse; at light load the chip then skips cycles (burst mode).
-  double minimum_on_time = chip::boost_minimum_on_time;
+  double transconductance = step_up_chip::transconductance;      // A/V
+  double current_sense_gain = step_up_chip::current_sense_gain;  // V of Vc per A of switch current
+  // The ramp in switch-current terms and the shortest switch pulse (at light load the chip then
+  // skips cycles: burst mode), as the converter's rules take them.
+  double slope_compensation = 0;      // A/s
+  double compensation_resistor = 0;   // Rc, Ohm
+  double compensation_capacitor = 0;  // Cc, F
+  double minimum_on_time = 0;         // s
 };
 
 // The flyback transformer: primary inductance and the coupling of every winding to the primary
@@ -84,11 +83,11 @@ struct snubber_parts {
 // The regulator chip's constants that shape the switching: the same figures the design rules
 // use.
 struct regulator_chip {
-  double switching_frequency = chip::switching_frequency;  // Hz
-  double reference_voltage = chip::reference_voltage;      // V
-  double switch_drop = 1.1;                                // V across the saturated switch
-  double switch_current_limit = 1.3;                       // A, cycle by cycle
-  double maximum_duty = chip::maximum_duty;                // the longest on-time per cycle
+  double switching_frequency = qx::switching_frequency;  // Hz
+  double reference_voltage = qx::reference_voltage;      // V
+  double switch_drop = qx::switch_drop;                  // V across the saturated switch
+  double switch_current_limit = step_down_chip::switch_current_limit;  // A, cycle by cycle
+  double maximum_duty = qx::maximum_duty;  // the longest on-time per cycle
 };
 
 struct converter_circuit {

@@ -44,7 +44,7 @@ std::string also_at(const std::vector<const corner_result*>& others) {
 }
 
 void no_regulation(const simulation_result& result, const design_expectation& expected,
-                   std::vector<finding>& out) {
+                   findings& out) {
   std::vector<const corner_result*> lost;
   for (const corner_result& r : result.corners)
     if (measured(r) && !r.in_regulation) lost.push_back(&r);
@@ -78,7 +78,7 @@ void no_regulation(const simulation_result& result, const design_expectation& ex
 }
 
 void ripple_over(const simulation_result& result, const design_expectation& expected,
-                 std::vector<finding>& out) {
+                 findings& out) {
   for (std::size_t i = 0; i < expected.outputs.size(); ++i) {
     double limit = expected.outputs[i].ripple_limit;
     if (limit <= 0) continue;
@@ -101,7 +101,7 @@ void ripple_over(const simulation_result& result, const design_expectation& expe
 }
 
 void peak_over_limit(const simulation_result& result, const design_expectation& expected,
-                     std::vector<finding>& out) {
+                     findings& out) {
   std::vector<const corner_result*> limited;
   for (const corner_result& r : result.corners)
     if (measured(r) && r.current_limited) limited.push_back(&r);
@@ -136,7 +136,7 @@ std::pair<const corner_result*, std::vector<const corner_result*>> over(
 
 // The chip's voltage limits, in steady state and on the start-up.
 void voltage_over_limit(const simulation_result& result, const design_expectation& expected,
-                        std::vector<finding>& out) {
+                        findings& out) {
   const corner_result* start = result.start_up_corner < result.corners.size()
                                    ? &result.corners[result.start_up_corner]
                                    : nullptr;
@@ -178,7 +178,7 @@ void voltage_over_limit(const simulation_result& result, const design_expectatio
 // Each output's rectifier against its reverse rating, and its capacitor against its ripple
 // current rating.
 void part_ratings(const simulation_result& result, const design_expectation& expected,
-                  std::vector<finding>& out) {
+                  findings& out) {
   for (std::size_t i = 0; i < expected.outputs.size(); ++i) {
     const output_expectation& o = expected.outputs[i];
     std::string which = expected.outputs.size() > 1 ? " of output " + std::to_string(i + 1) : "";
@@ -211,7 +211,7 @@ void part_ratings(const simulation_result& result, const design_expectation& exp
 }
 
 void mode_differs(const simulation_result& result, const design_expectation& expected,
-                  std::vector<finding>& out) {
+                  findings& out) {
   // The design's mode is a full-load assumption: at a tenth of the load every continuous design
   // runs dry, so only the full-load corners are compared, and only where the converter
   // regulates.
@@ -230,7 +230,7 @@ void mode_differs(const simulation_result& result, const design_expectation& exp
 }
 
 void margin_lower(const simulation_result& result, const design_expectation& expected,
-                  std::vector<finding>& out) {
+                  findings& out) {
   const loop_result& loop = result.loop;
   // Only a measurement that passed its checks gives a margin to judge by.
   if (!loop.measured || !loop.crossover_hz || !loop.phase_margin_deg) return;
@@ -251,21 +251,8 @@ void margin_lower(const simulation_result& result, const design_expectation& exp
 
 }  // namespace
 
-const char* severity_name(severity level) {
-  switch (level) {
-    case severity::fail:
-      return "fail";
-    case severity::caution:
-      return "caution";
-    case severity::note:
-      return "note";
-  }
-  return "note";
-}
-
-std::vector<finding> compare_with_design(const simulation_result& result,
-                                         const design_expectation& expected) {
-  std::vector<finding> out;
+findings compare_with_design(const simulation_result& result, const design_expectation& expected) {
+  findings out;
   no_regulation(result, expected, out);
   ripple_over(result, expected, out);
   peak_over_limit(result, expected, out);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/finding.hpp"
 #include "simulation/simulation.hpp"
 
 namespace qx::simulation {
@@ -35,23 +36,14 @@ struct design_expectation {
   std::optional<double> phase_margin_deg;              // analysed
 };
 
-enum class severity { fail, caution, note };
-const char* severity_name(severity level);  // "fail", "caution", "note"
-
-struct finding {
-  std::string code;  // sim_no_regulation, sim_ripple_over, sim_peak_over_limit,
-                     // sim_switch_voltage_over_limit, sim_diode_voltage_over_rating,
-                     // sim_ripple_current_over_rating, sim_mode_differs, sim_margin_lower
-  severity level = severity::note;
-  std::string text;
-};
-
 // The simulated margin may fall short of the analysed one by this much before it is a finding;
 // below the floor it is one whatever the analysis said.
 inline constexpr double margin_shortfall = 10;  // degrees
 inline constexpr double margin_floor = 30;      // degrees
 
-std::vector<finding> compare_with_design(const simulation_result& result,
-                                         const design_expectation& expected);
+// The findings, with the codes sim_no_regulation, sim_ripple_over, sim_peak_over_limit,
+// sim_switch_voltage_over_limit, sim_diode_voltage_over_rating, sim_ripple_current_over_rating,
+// sim_mode_differs and sim_margin_lower.
+findings compare_with_design(const simulation_result& result, const design_expectation& expected);
 
 }  // namespace qx::simulation

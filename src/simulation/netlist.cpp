@@ -423,8 +423,8 @@ void write_step_down_chip(deck& d, const converter_circuit& c, const initial_val
                           const std::string& chip_ground) {
   d.comment("---- Regulator: step-down chip, voltage-mode PWM ----");
   write_oscillator(d, c);
-  const double knee = chip::step_down_factor_knee;
-  const double slope = chip::step_down_ramp_slope;
+  const double knee = step_down_chip::duty_factor_knee;
+  const double slope = step_down_chip::ramp_amplitude;
   d.comment("Modulator ramp: " + decimal_text(slope, 2) +
             " V per unit of duty cycle above D = 0.55, steeper below it by 1 / F,");
   d.comment("F = exp(2.302 (D - 0.55)), so that the modulator's gain is Vin F / 0.8");
@@ -856,8 +856,8 @@ std::string write_averaged_netlist(const converter_circuit& c, const operating_c
     // The ramp's inverse: below the knee ramp(D) = (0.8 / 2.302) (exp(2.302 × 0.55) −
     // exp(2.302 × (0.55 − D))), above it a straight line of 0.8 V per unit of D. Not clamped to
     // the duty range, so that the operating point's Newton steps keep their slope.
-    const double knee = chip::step_down_factor_knee;
-    const double slope = chip::step_down_ramp_slope;
+    const double knee = step_down_chip::duty_factor_knee;
+    const double slope = step_down_chip::ramp_amplitude;
     d.line("Bduty d 0 V = v(amp) < " + num(step_down_ramp(knee)) + " ? " + num(knee) + " - ln(" +
            num(std::exp(2.302 * knee)) + " - v(amp) / " + num(slope / 2.302) + ") / 2.302 : " +
            num(knee) + " + (v(amp) - " + num(step_down_ramp(knee)) + ") / " + num(slope));

@@ -63,8 +63,8 @@ cycle_shape inductor_cycle(double on_voltage, double off_voltage, double inducta
 }  // namespace
 
 double step_down_ramp(double phase) {
-  const double knee = chip::step_down_factor_knee;
-  const double slope = chip::step_down_ramp_slope;
+  const double knee = step_down_chip::duty_factor_knee;
+  const double slope = step_down_chip::ramp_amplitude;
   // Below the knee the ramp's slope is 0.8 / F = 0.8 × exp(2.302 × (0.55 − d)); its integral from
   // 0 is 0.8 × (exp(2.302 × 0.55) − exp(2.302 × (0.55 − d))) / 2.302.
   if (phase < knee)

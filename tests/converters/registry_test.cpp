@@ -155,10 +155,10 @@ TEST_P(EveryConverter, ReportHeadingAndTheControllerOfItsRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Registry, EveryConverter,
-    ::testing::Values(converter_case{"buck", buck_design, buck::switch_drop, 0, 0},
-                      converter_case{"boost", boost_design, boost::switch_drop,
-                                     boost::slope_compensation, boost::minimum_on_time},
-                      converter_case{"buckboost", buckboost_design, buckboost::switch_drop, 0, 0},
+    ::testing::Values(converter_case{"buck", buck_design, switch_drop, 0, 0},
+                      converter_case{"boost", boost_design, switch_drop, boost::slope_compensation,
+                                     boost::minimum_on_time},
+                      converter_case{"buckboost", buckboost_design, switch_drop, 0, 0},
                       converter_case{"flyback", flyback_design, flyback::switch_drop,
                                      flyback::current_sense_slope, flyback::burst_pulse_length}),
     [](const ::testing::TestParamInfo<converter_case>& info) { return info.param.name; });

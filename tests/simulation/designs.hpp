@@ -22,14 +22,14 @@ struct design_fixture {
 };
 
 // Chip figures of the two families, as the design rules take them.
-inline regulator_chip step_down_chip() {
+inline regulator_chip step_down_figures() {
   regulator_chip chip;
   chip.switch_drop = 1.1;
   chip.switch_current_limit = 1.3;
   return chip;
 }
 
-inline regulator_chip step_up_chip(double switch_drop, double limit) {
+inline regulator_chip step_up_figures(double switch_drop, double limit) {
   regulator_chip chip;
   chip.switch_drop = switch_drop;
   chip.switch_current_limit = limit;
@@ -66,7 +66,7 @@ inline design_fixture buck(const std::string& name, double vinmin, double vinmax
   c.kind = converter_kind::buck;
   c.vin_min = vinmin;
   c.vin_max = vinmax;
-  c.chip = step_down_chip();
+  c.chip = step_down_figures();
   c.outputs = {output(vout, ilmax, cout, esr)};
   c.inductance = inductance;
   c.input_capacitors = {{4.7e-05, 0}};
@@ -117,7 +117,7 @@ inline design_fixture buckboost_5_10_to_minus_12() {
   c.kind = converter_kind::buckboost;
   c.vin_min = 5;
   c.vin_max = 10;
-  c.chip = step_down_chip();
+  c.chip = step_down_figures();
   c.outputs = {output(-12, 0.15, 453.63420621e-06, 0.04692344577)};
   c.inductance = 33e-06;
   c.input_capacitors = {{1e-04, 0}};
@@ -137,13 +137,16 @@ inline design_fixture boost(const std::string& name, double vinmin, double vinma
   c.kind = converter_kind::boost;
   c.vin_min = vinmin;
   c.vin_max = vinmax;
-  c.chip = step_up_chip(1.1, 3.1);
+  c.chip = step_up_figures(1.1, 3.1);
   c.outputs = {output(vout, ilmax, cout, esr)};
   c.inductance = inductance;
   c.input_capacitors = {{1e-07, 0}};
   c.divider = internal_divider(vout);
   c.step_up.compensation_resistor = rc;
   c.step_up.compensation_capacitor = cc;
+  // The boost rule's ramp and shortest switch pulse.
+  c.step_up.slope_compensation = 494000;
+  c.step_up.minimum_on_time = 1.5e-06;
   f.expected = expectation(c, ripple_limit, conduction_mode::continuous, crossover_hz, margin_deg);
   return f;
 }
@@ -178,7 +181,7 @@ inline design_fixture flyback_10_15_to_5() {
   c.kind = converter_kind::flyback;
   c.vin_min = 10;
   c.vin_max = 15;
-  c.chip = step_up_chip(0.8, 3.1);
+  c.chip = step_up_figures(0.8, 3.1);
   output_stage o = output(5, 1, 6.8e-03, 0.015);
   o.minimum_load_current = 0.1;
   o.turns_ratio = 0.3;
@@ -188,8 +191,9 @@ inline design_fixture flyback_10_15_to_5() {
   c.divider = {6190, 2000, false};
   c.step_up.compensation_resistor = 750;
   c.step_up.compensation_capacitor = 2.2e-06;
-  c.step_up.slope_compensation = chip::flyback_slope_compensation;
-  c.step_up.minimum_on_time = chip::flyback_minimum_on_time;
+  // The flyback rule's ramp and shortest switch pulse.
+  c.step_up.slope_compensation = 480000;
+  c.step_up.minimum_on_time = 1e-06;
   c.snubber = {1870, 33e-09};
   f.expected = expectation(c, 0.05, conduction_mode::continuous, 318.21, 67.83);
   return f;

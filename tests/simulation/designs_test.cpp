@@ -46,16 +46,16 @@ simulation_options for_findings(const test::design_fixture& f) {
   return o;
 }
 
-std::vector<std::string> codes(const std::vector<finding>& findings) {
+std::vector<std::string> codes(const qx::findings& list) {
   std::vector<std::string> out;
-  for (const finding& f : findings)
+  for (const finding& f : list)
     out.push_back(f.code);
   return out;
 }
 
-std::string describe(const std::vector<finding>& findings) {
+std::string describe(const qx::findings& list) {
   std::string text;
-  for (const finding& f : findings)
+  for (const finding& f : list)
     text += f.code + ": " + f.text + "\n";
   return text;
 }
@@ -166,7 +166,7 @@ TEST_P(FailingDesign, RaisesItsFinding) {
   // Their findings come from the corners; the loop is not needed for them.
   simulation_result r = simulate(f.circuit, corners_only());
   ASSERT_NE(r.status, simulation_status::timed_out);
-  std::vector<finding> found = compare_with_design(r, f.expected);
+  qx::findings found = compare_with_design(r, f.expected);
   std::vector<std::string> c = codes(found);
   EXPECT_NE(std::find(c.begin(), c.end(), GetParam().code), c.end()) << describe(found);
 }
@@ -195,7 +195,7 @@ TEST(Simulation, TheFailingBuckDropsOutOnlyAtTheLowestInput) {
   EXPECT_TRUE(r.corners[3].in_regulation);
   // Regulating, the output sits where the divider puts it: 24.33 V.
   EXPECT_NEAR(r.corners[2].outputs[0].mean_voltage, 24.3295, 0.03);
-  std::vector<finding> found = compare_with_design(r, f.expected);
+  qx::findings found = compare_with_design(r, f.expected);
   ASSERT_FALSE(found.empty());
   EXPECT_THAT(found[0].text, HasSubstr("a duty cycle of 0.90"));
 }
@@ -208,7 +208,7 @@ TEST_P(SoundDesign, RaisesNoFinding) {
   simulation_result r = simulate(f.circuit, for_findings(f));
   ASSERT_EQ(r.status, simulation_status::completed) << r.message;
   ASSERT_TRUE(r.loop.crossover_hz) << r.loop.message;
-  std::vector<finding> found = compare_with_design(r, f.expected);
+  qx::findings found = compare_with_design(r, f.expected);
   EXPECT_TRUE(found.empty()) << describe(found);
   // The voltage-mode loop as simulated agrees with the analysis to within a few degrees.
   EXPECT_NEAR(*r.loop.phase_margin_deg, *f.expected.phase_margin_deg, 5) << f.name;

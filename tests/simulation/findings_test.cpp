@@ -69,7 +69,7 @@ TEST(Findings, LostRegulationNamesWhyAndTheOtherCorners) {
   }
   s.corners[0].outputs[0].mean_voltage = 4.61;
   s.corners[1].outputs[0].mean_voltage = 4.80;
-  std::vector<finding> f = compare_with_design(s, expected());
+  findings f = compare_with_design(s, expected());
   ASSERT_EQ(f.size(), 1u);
   EXPECT_EQ(f[0].code, "sim_no_regulation");
   EXPECT_EQ(f[0].level, severity::fail);
@@ -88,7 +88,7 @@ TEST(Findings, CurrentLimitGivesBothItsFindings) {
   r.switch_peak_current = 1.302;
   r.status = corner_status::not_settled;
   r.outputs[0].mean_voltage = 4.7;
-  std::vector<finding> f = compare_with_design(s, expected());
+  findings f = compare_with_design(s, expected());
   ASSERT_EQ(f.size(), 2u);
   EXPECT_EQ(f[0].code, "sim_no_regulation");
   EXPECT_THAT(f[0].text, HasSubstr("the output has fallen to 4.70 V and is still falling"));
@@ -104,7 +104,7 @@ TEST(Findings, RippleOverTheLimitAtItsWorstCorner) {
   simulation_result s = clean();
   s.corners[2].outputs[0].ripple = 0.093;
   s.corners[0].outputs[0].ripple = 0.085;
-  std::vector<finding> f = compare_with_design(s, expected());
+  findings f = compare_with_design(s, expected());
   ASSERT_EQ(f.size(), 1u);
   EXPECT_EQ(f[0].code, "sim_ripple_over");
   EXPECT_EQ(f[0].level, severity::caution);
@@ -120,7 +120,7 @@ TEST(Findings, RippleOverTheLimitAtItsWorstCorner) {
 TEST(Findings, ModeIsComparedAtFullLoadWhereTheConverterRegulates) {
   simulation_result s = clean();
   s.corners[2].mode = conduction_mode::discontinuous;
-  std::vector<finding> f = compare_with_design(s, expected());
+  findings f = compare_with_design(s, expected());
   ASSERT_EQ(f.size(), 1u);
   EXPECT_EQ(f[0].code, "sim_mode_differs");
   EXPECT_EQ(f[0].level, severity::note);
@@ -156,7 +156,7 @@ TEST(Findings, MarginLowerThanAnalysedOrUnderThirtyDegrees) {
     s.loop.phase_margin_deg = m.simulated;
     design_expectation e = expected();
     e.phase_margin_deg = m.analysed;
-    std::vector<finding> f = compare_with_design(s, e);
+    findings f = compare_with_design(s, e);
     ASSERT_EQ(f.size(), m.raised ? 1u : 0u) << m.simulated;
     if (m.raised) {
       EXPECT_EQ(f[0].code, "sim_margin_lower");
@@ -204,10 +204,10 @@ TEST(Findings, SwitchVoltageOverTheChipsLimitInSteadyStateAndOnTheStartUp) {
   s.corners[3].start_up_measured = true;
   s.corners[3].start_up_switch_peak_voltage = 59.4;
   design_expectation e = expected();
-  std::vector<finding> none = compare_with_design(s, e);
+  findings none = compare_with_design(s, e);
   EXPECT_TRUE(none.empty()) << "no limit where the rules set none";
   e.switch_voltage_limit = 50;
-  std::vector<finding> f = compare_with_design(s, e);
+  findings f = compare_with_design(s, e);
   ASSERT_EQ(f.size(), 1u);
   EXPECT_EQ(f[0].code, "sim_switch_voltage_over_limit");
   EXPECT_EQ(f[0].level, severity::fail);
@@ -241,7 +241,7 @@ TEST(Findings, RectifierAndCapacitorOverTheirRatings) {
   EXPECT_TRUE(compare_with_design(s, e).empty()) << "no rating, nothing to judge";
   e.outputs[0].diode_reverse_rating = 20;
   e.outputs[0].capacitor_ripple_rating = 0.62;
-  std::vector<finding> f = compare_with_design(s, e);
+  findings f = compare_with_design(s, e);
   ASSERT_EQ(f.size(), 1u);
   EXPECT_EQ(f[0].code, "sim_diode_voltage_over_rating");
   EXPECT_EQ(f[0].text,
@@ -255,12 +255,6 @@ TEST(Findings, RectifierAndCapacitorOverTheirRatings) {
   EXPECT_EQ(f[1].text,
             "At Vin 12.00 V, full load the output capacitor carries 0.61 A rms of ripple current, "
             "over its 0.50 A rating.");
-}
-
-TEST(Findings, SeverityNames) {
-  EXPECT_STREQ(severity_name(severity::fail), "fail");
-  EXPECT_STREQ(severity_name(severity::caution), "caution");
-  EXPECT_STREQ(severity_name(severity::note), "note");
 }
 
 }  // namespace

@@ -9,9 +9,6 @@ namespace {
 // The current loop's switching pole: ωs = 104000 / (a × D') rad/s, twice the switching frequency
 // figure lowered by the slope ratio and the off fraction.
 constexpr double sampling_pole_constant = 104000;
-// Gains of the chip's error amplifier and of its switch-current sensing in the loop constant.
-constexpr double amplifier_gain = 0.005;
-constexpr double current_sense_gain = 0.08;
 
 double square(double x) {
   return x * x;
@@ -128,8 +125,9 @@ loop_model loop_for(double vinmax, double vout, double ilmax, double min_duty, d
   loop.rhp_zero = (square(d_off) * r) / inductor;
   loop.output_pole = (1 + loop.mode_factor) / (r * cout);
   loop.switching_pole = sampling_pole_constant / (a * d_off);
-  loop.dc_gain = (amplifier_gain * vinmax * reference_voltage * rc * r) /
-                 (square(vout) * current_sense_gain * ((square(d_off) * a * d_off) / k + 2));
+  loop.dc_gain =
+      (step_up_chip::transconductance * vinmax * reference_voltage * rc * r) /
+      (square(vout) * step_up_chip::current_sense_gain * ((square(d_off) * a * d_off) / k + 2));
   return loop;
 }
 
@@ -158,7 +156,7 @@ loss_model regulator_losses(double vinmin, double vout, double ilmax, double dio
   losses.input_current = ilmax / (1 - d);
   double peak = losses.input_current + ripple / 2;
   double valley = losses.input_current - ripple / 2;
-  losses.drive_ratio_27 = max_real(0.0111 * (1 + 0.125 * losses.input_current), 0.0125);
+  losses.drive_ratio_27 = step_up_chip::drive_ratio_at_27(losses.input_current);
   // The rectifier's recovery charge adds to the switch's turn-on loss: more for a fast-recovery
   // diode than for a Schottky.
   double at_peak = fast_diode ? 0.00227 : 0.002;
@@ -167,28 +165,14 @@ loss_model regulator_losses(double vinmin, double vout, double ilmax, double dio
   return losses;
 }
 
-double switch_resistance(double tj) {
-  return max_real(0.169, 0.18 * (1 + 0.002114 * (tj - 27)));
-}
-
-double switch_offset_voltage(double tj) {
-  return min_real(0.091, 0.08 * (1 + 0.004141 * (tj - 27)));
-}
-
-double drive_ratio(double drive_ratio_27, double tj) {
-  return max_real(0.0111, (1 + 0.00437 * (tj - 27)) * drive_ratio_27);
-}
-
-double quiescent_current(double tj) {
-  return 0.0075 * (1 + 0.00147 * (tj - 27));
-}
-
 double regulator_dissipation(const loss_model& losses, double tj) {
   const double vin = losses.vinmin;
   const double d = losses.duty;
   const double i = losses.input_current;
-  return quiescent_current(tj) * vin + i * drive_ratio(losses.drive_ratio_27, tj) * vin * d +
-         i * switch_offset_voltage(tj) * d + i * i * switch_resistance(tj) * d + losses.switching;
+  return step_up_chip::quiescent_current(tj) * vin +
+         i * step_up_chip::drive_ratio(losses.drive_ratio_27, tj) * vin * d +
+         i * step_up_chip::saturation_voltage(tj) * d +
+         i * i * step_up_chip::switch_resistance(tj) * d + losses.switching;
 }
 
 }  // namespace qx::boost

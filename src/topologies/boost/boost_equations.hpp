@@ -4,16 +4,15 @@
 // parts, in SI units, with the regulator's 52 kHz switching frequency and 1.235 V reference.
 // They hold in continuous conduction, which the sizing of the inductor aims at.
 
+#include "model/chip_constants.hpp"
 #include "model/complex.hpp"
 #include "model/design_common.hpp"
 
 namespace qx::boost {
 
-inline constexpr double switch_drop = 1.1;                // V, switch saturation in the duty cycle
-inline constexpr double switch_current_limit = 3.1;       // A
-inline constexpr double standard_ripple_factor = 0.33;    // ripple of the standard inductor
-inline constexpr double default_ripple_fraction = 0.01;   // Vripple left at 0: 1 % of Vout
-inline constexpr double lowest_ripple_fraction = 0.0049;  // least Vripple accepted, of Vout
+inline constexpr double standard_ripple_factor = 0.33;           // ripple of the standard inductor
+inline constexpr double default_ripple_fraction = 0.01;          // Vripple left at 0: 1 % of Vout
+inline constexpr double lowest_ripple_fraction = 0.0049;         // least Vripple accepted, of Vout
 inline constexpr double compensation_resistor_ceiling = 3000;    // Ohm
 inline constexpr double compensation_capacitor_floor = 2.2e-07;  // F
 inline constexpr double nominal_cin = 1e-07;                     // F, 0.1 uF at the supply pin
@@ -120,12 +119,5 @@ loss_model regulator_losses(double vinmin, double vout, double ilmax, double dio
 // The whole dissipation with the junction at Tj: quiescent, drive, switch offset and resistance
 // (all following the temperature) and the switching loss.
 double regulator_dissipation(const loss_model& losses, double junction_temperature);
-
-// The switch's resistance, offset voltage and drive ratio at a junction temperature, and the
-// quiescent current.
-double switch_resistance(double junction_temperature);
-double switch_offset_voltage(double junction_temperature);
-double drive_ratio(double drive_ratio_27, double junction_temperature);
-double quiescent_current(double junction_temperature);
 
 }  // namespace qx::boost

@@ -13,7 +13,7 @@ review::built_design built_design_of(const boost::design& d, const stability_out
   b.other_parts = {{"Cc", d.chosen.cc.origin}, {"Rc", d.chosen.rc.origin}};
   // The boost is designed for continuous conduction.
   b.assumed_mode = conduction_mode::continuous;
-  b.controller.switch_drop = boost::switch_drop;
+  b.controller.switch_drop = switch_drop;
   b.controller.compensation_resistor = d.chosen.rc.value;
   b.controller.compensation_capacitor = d.chosen.cc.value;
   b.controller.slope_compensation = boost::slope_compensation;

@@ -73,7 +73,7 @@ void design_inductor(const requirements& r, const inductor_answer& answer, induc
 
 std::optional<finding> check_switch_current(const requirements& r, inductor_design& d) {
   const double vd = diode_drop(r);
-  d.switch_limit = switch_current_limit;
+  d.switch_limit = step_up_chip::switch_current_limit;
   d.min_duty_cycle = duty_cycle(r.common.vinmax, r.vout, vd);
   d.ripple_current = ripple_for_inductance(d.worst_vin, r.vout, vd, d.inductance);
   d.peak_current = peak_current(r.ilmax, d.duty_cycle, d.ripple_current);

@@ -7,6 +7,12 @@
 #include "model/notation.hpp"
 
 namespace qx::buck {
+namespace {
+
+// ln 10 to four figures, as the buck rule writes its duty-cycle factors 10^(x).
+constexpr double ln_ten = 2.302;
+
+}  // namespace
 
 double duty_cycle(double vinmax, double vout, double diode_drop) {
   return (vout + diode_drop) / ((vinmax - switch_drop) + diode_drop);
@@ -50,7 +56,9 @@ double option_gain(int output_option_index) {
 }
 
 double ccm_factor(double duty) {
-  return duty >= 0.55 ? 1.0 : std::exp((0.55 - duty) * (-2.302));
+  return duty >= step_down_chip::duty_factor_knee
+             ? 1.0
+             : std::exp((step_down_chip::duty_factor_knee - duty) * (-ln_ten));
 }
 
 double dcm_duty_cycle(double vinmax, double vout, double ilmax, double inductance) {
@@ -60,18 +68,19 @@ double dcm_duty_cycle(double vinmax, double vout, double ilmax, double inductanc
 }
 
 double dcm_factor(double dcm_duty) {
-  return dcm_duty >= 0.28 ? 1.0 : std::exp((0.28 - dcm_duty) * (-2.302) * 3.75);
+  return dcm_duty >= 0.28 ? 1.0 : std::exp((0.28 - dcm_duty) * (-ln_ten) * 3.75);
 }
 
 output_limits continuous_limits(double vinmax, double vout, double inductance, double duty,
                                 double gain) {
   output_limits out;
   double f = ccm_factor(duty);
-  out.cout_min =
-      max_real((1.976 * vinmax * gain * f) / (vout * 0.8 * 8882600000.0 * inductance), cout_floor);
+  out.cout_min = max_real((1.976 * vinmax * gain * f) /
+                              (vout * step_down_chip::ramp_amplitude * 8882600000.0 * inductance),
+                          cout_floor);
   // The loop's crossover with that capacitor; the ESR zero must sit between one and two times it.
-  double w =
-      std::sqrt((gain * reference_voltage * vinmax * f) / (inductance * out.cout_min * 0.8 * vout));
+  double w = std::sqrt((gain * reference_voltage * vinmax * f) /
+                       (inductance * out.cout_min * step_down_chip::ramp_amplitude * vout));
   out.esr_max = 2 / (w * out.cout_min);
   out.esr_min = 1 / (w * out.cout_min);
   // The ripple current the capacitor carries at the worst input voltage (2 × Vout, or Vinmax).
@@ -88,8 +97,11 @@ output_limits discontinuous_limits(double vinmax, double vout, double ilmax, dou
   double load_resistance = vout / ilmax;
   double f2 = dcm_factor(dcm_duty_cycle(vinmax, vout, ilmax, inductance));
   double s = std::sqrt((1 - m) / (2 * inductance * switching_frequency * load_resistance));
-  out.cout_min = ((3 * gain * vinmax * 2 * reference_voltage) / (94248 * vout * 0.8)) * f2 * s;
-  out.esr_max = (vout * 0.8) / (1.5 * vinmax * 2 * reference_voltage * f2 * gain * s);
+  out.cout_min = ((3 * gain * vinmax * 2 * reference_voltage) /
+                  (94248 * vout * step_down_chip::ramp_amplitude)) *
+                 f2 * s;
+  out.esr_max = (vout * step_down_chip::ramp_amplitude) /
+                (1.5 * vinmax * 2 * reference_voltage * f2 * gain * s);
   out.esr_min = 0;
   out.cap_ripple_current = std::sqrt((2 * vout * ilmax) / (41600 * inductance));
   out.vripple = out.esr_max * out.cap_ripple_current;
@@ -101,7 +113,7 @@ double divider_high_leg(double vout, double low_leg) {
 }
 
 double continuous_loop_constant(double gain, double vinmax, double vout, double ccm) {
-  return (gain * vinmax * reference_voltage * ccm) / (0.8 * vout);
+  return (gain * vinmax * reference_voltage * ccm) / (step_down_chip::ramp_amplitude * vout);
 }
 
 double discontinuous_loop_constant(double gain, double vinmax, double vout, double ilmax,
@@ -110,7 +122,7 @@ double discontinuous_loop_constant(double gain, double vinmax, double vout, doub
   double r = vout / ilmax;
   return (vinmax * 2 * reference_voltage * gain * (1 - m) *
           std::sqrt(((1 - m) * r) / (2 * inductance * switching_frequency)) * dcm) /
-         (vout * 0.8 * (2 - m));
+         (vout * step_down_chip::ramp_amplitude * (2 - m));
 }
 
 complex_value loop_gain(const loop_model& loop, double cout, double inductor, double w) {
@@ -146,8 +158,8 @@ loss_model regulator_losses(double vinmin, double vout, double ilmax, double dio
 }
 
 double regulator_dissipation(const loss_model& losses, double tj) {
-  double rsat = max_real((tj - 27) * 0.006 + 0.2, 0.155);
-  double vsat = 0.776 - (tj - 27) * 0.00167;
+  double rsat = step_down_chip::saturation_resistance(tj);
+  double vsat = step_down_chip::saturation_voltage(tj);
   double i = losses.load_current;
   double d = losses.min_duty;
   return i * i * rsat * d + i * vsat * d + losses.switching + losses.quiescent;

@@ -3,18 +3,16 @@
 // The step-down converter's design equations: pure functions of the requirements and the chosen
 // parts, in SI units, with the regulator's 52 kHz switching frequency and 1.235 V reference.
 
+#include "model/chip_constants.hpp"
 #include "model/complex.hpp"
 #include "model/converter.hpp"
 #include "model/design_common.hpp"
 
 namespace qx::buck {
 
-inline constexpr double switch_drop = 1.1;               // V, switch saturation in the duty cycle
-inline constexpr double switch_current_limit = 1.3;      // A
 inline constexpr double standard_ripple_fraction = 0.3;  // ΔI of the standard inductor / Ilmax
-inline constexpr double cout_floor = 0.00033;      // F, least output capacitor in continuous mode
-inline constexpr double nominal_cin = 4.7e-05;     // F
-inline constexpr double amp_pole = 94247.7796077;  // rad/s, error amplifier pole (2π × 15 kHz)
+inline constexpr double cout_floor = 0.00033;   // F, least output capacitor in continuous mode
+inline constexpr double nominal_cin = 4.7e-05;  // F
 
 // Duty cycle at the highest input voltage, continuous conduction.
 double duty_cycle(double vinmax, double vout, double diode_drop);

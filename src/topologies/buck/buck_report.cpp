@@ -11,7 +11,7 @@ review::built_design built_design_of(const buck::design& d, const stability_outc
   review::built_design b = single_output_built_design(
       converter_kind::buck, d, d.lim.vripple, buck::output_option(d.req) == option_adj, loop);
   b.assumed_mode = d.loop.model.mode;
-  b.controller.switch_drop = buck::switch_drop;
+  b.controller.switch_drop = switch_drop;
   b.controller.amplifier_gain = d.lim.option_gain;
   return b;
 }

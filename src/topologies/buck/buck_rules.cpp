@@ -69,7 +69,7 @@ inductor_design design_inductor(const requirements& r, const inductor_answer& an
 
 std::optional<finding> check_switch_current(const requirements& r, inductor_design& d) {
   const double vinmax = r.common.vinmax;
-  d.switch_limit = switch_current_limit;
+  d.switch_limit = step_down_chip::switch_current_limit;
   d.duty_cycle = duty_cycle(vinmax, r.vout, diode_drop(r));
   if (d.mode == conduction_mode::continuous) {
     d.ripple_current = ripple_for_inductance(vinmax, r.vout, d.inductance);
@@ -153,7 +153,7 @@ loop_data analyse_loop(const requirements& r, const inductor_design& d, const li
   loop_data loop;
   loop.model.mode = conduction(lc, r.vout, r.ilmax, d.duty_cycle);
   loop.model.load_resistance = r.vout / r.ilmax;
-  loop.model.amp_pole = amp_pole;
+  loop.model.amp_pole = step_down_chip::amplifier_pole;
   loop.model.esr_zero = 1 / (co * esr);
   loop.model.conversion_ratio = r.vout / vinmax;
   // The discontinuous terms take the design's inductance limit, not the chosen inductor.

@@ -7,6 +7,12 @@
 #include "model/notation.hpp"
 
 namespace qx::buckboost {
+namespace {
+
+// ln 10 to five figures, as the buck-boost rule writes its duty-cycle factors 10^(x).
+constexpr double ln_ten = 2.3026;
+
+}  // namespace
 
 double duty_cycle(double vinmin, double vout, double diode_drop) {
   return (diode_drop - vout) / (((vinmin - switch_drop) - vout) + diode_drop);
@@ -73,17 +79,20 @@ double option_gain(int output_option_index) {
 }
 
 double ccm_factor(double duty) {
-  return duty >= 0.55 ? 1.0 : std::exp((duty - 0.55) * 2.3026);
+  return duty >= step_down_chip::duty_factor_knee
+             ? 1.0
+             : std::exp((duty - step_down_chip::duty_factor_knee) * ln_ten);
 }
 
 double dcm_factor(double duty) {
-  return duty >= 0.28 ? 1.0 : std::exp((duty - 0.28) * 2.3026 * 3.75);
+  return duty >= 0.28 ? 1.0 : std::exp((duty - 0.28) * ln_ten * 3.75);
 }
 
 esr_window output_esr_window(double vinmin, double vout, double inductance, double cout_min,
                              double duty, double factor, double gain) {
-  double y =
-      std::sqrt((gain * factor * reference_voltage) / (-vout * 0.8 * vinmin)) * (vinmin - vout);
+  double y = std::sqrt((gain * factor * reference_voltage) /
+                       (-vout * step_down_chip::ramp_amplitude * vinmin)) *
+             (vinmin - vout);
   double z = std::sqrt(inductance / cout_min) / ((1 - duty) * y);
   return {1.7 * z, 0.9 * z};
 }
@@ -97,9 +106,9 @@ output_limits continuous_limits(double vinmin, double vinmax, double vout, doubl
   double span = (swing + vinmin) - switch_drop;
   double x = 15 * inductance * swing * (span * span) * gain * f * reference_voltage;
   double r = load_resistance(vout, ilmax);
-  out.cout_min = x / (r * r * 0.8 * vin * (vin * vin));
-  out.cout_min = max_real(
-      out.cout_min, (1e-09 * vinmax * gain * reference_voltage * f) / (-vout * inductance * 0.8));
+  out.cout_min = x / (r * r * step_down_chip::ramp_amplitude * vin * (vin * vin));
+  out.cout_min = max_real(out.cout_min, (1e-09 * vinmax * gain * reference_voltage * f) /
+                                            (-vout * inductance * step_down_chip::ramp_amplitude));
   esr_window esr = output_esr_window(vinmin, vout, inductance, out.cout_min, duty, f, gain);
   out.esr_max = esr.esr_max;
   out.esr_min = esr.esr_min;
@@ -115,9 +124,9 @@ output_limits discontinuous_limits(double vinmin, double vinmax, double vout, do
   double f = dcm_factor(duty);
   double r = load_resistance(vout, ilmax);
   // This capacitor rule takes the highest input voltage.
-  out.cout_min =
-      (f * gain * reference_voltage * (vinmax - switch_drop)) /
-      ((diode_drop - vout) * 0.8 * 9424.8 * std::sqrt(2 * inductance * switching_frequency * r));
+  out.cout_min = (f * gain * reference_voltage * (vinmax - switch_drop)) /
+                 ((diode_drop - vout) * step_down_chip::ramp_amplitude * 9424.8 *
+                  std::sqrt(2 * inductance * switching_frequency * r));
   esr_window esr = output_esr_window(vinmin, vout, inductance, out.cout_min, duty, f, gain);
   out.esr_max = esr.esr_max;
   out.esr_min = esr.esr_min;
@@ -149,14 +158,15 @@ conduction_mode chosen_inductor_conduction(double vinmin, double vout, double il
 }
 
 double continuous_loop_constant(double gain, double factor, double duty) {
-  return (reference_voltage * gain * factor) / (0.8 * duty * (1 - duty));
+  return (reference_voltage * gain * factor) / (step_down_chip::ramp_amplitude * duty * (1 - duty));
 }
 
 double discontinuous_loop_constant(double gain, double factor, double load_resistance,
                                    double vinmax, double vout, double diode_drop,
                                    double inductance) {
   return (reference_voltage * gain * std::sqrt(load_resistance) * (vinmax - switch_drop) * factor) /
-         (std::sqrt(2 * inductance * switching_frequency) * 0.8 * (diode_drop - vout));
+         (std::sqrt(2 * inductance * switching_frequency) * step_down_chip::ramp_amplitude *
+          (diode_drop - vout));
 }
 
 complex_value loop_gain(const loop_model& loop, double chosen_inductance, double w) {
@@ -204,8 +214,8 @@ loss_model regulator_losses(double vinmin, double vout, double diode_drop, doubl
 }
 
 double regulator_dissipation(const loss_model& losses, double tj) {
-  double rsat = max_real((tj - 27) * 0.006 + 0.2, 0.155);
-  double vsat = 0.776 - (tj - 27) * 0.00167;
+  double rsat = step_down_chip::saturation_resistance(tj);
+  double vsat = step_down_chip::saturation_voltage(tj);
   double i = losses.average_current;
   double d = losses.duty;
   return i * i * rsat * d + i * vsat * d + losses.switching + losses.quiescent;

@@ -5,14 +5,13 @@
 // reference. The output voltage Vout is negative throughout; −Vout is its magnitude and Vd − Vout
 // the magnitude plus the catch diode's drop.
 
+#include "model/chip_constants.hpp"
 #include "model/complex.hpp"
 #include "model/converter.hpp"
 #include "model/design_common.hpp"
 
 namespace qx::buckboost {
 
-inline constexpr double switch_drop = 1.1;               // V, switch saturation in the duty cycle
-inline constexpr double switch_current_limit = 1.3;      // A
 inline constexpr double least_vinmin = 4;                // V
 inline constexpr double most_vinmax_plus_vout = 40;      // V, across the switch: Vinmax + |Vout|
 inline constexpr double least_vinmin_plus_vout = 7;      // V, what the regulator needs to start
@@ -23,7 +22,6 @@ inline constexpr double mode_margin = 1.01;  // × Ilmax, when the inductance li
 // design follows from it.
 inline constexpr double rhp_zero_bound = 188495.559215;  // rad/s
 inline constexpr double nominal_cin = 0.0001;            // F
-inline constexpr double ccm_amp_pole = 94247.7796077;    // rad/s, error amplifier (2π × 15 kHz)
 inline constexpr double dcm_amp_pole = 62831.8530718;    // rad/s, (2π × 10 kHz)
 
 // Duty cycle of continuous conduction at the lowest input voltage.

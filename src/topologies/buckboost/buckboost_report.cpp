@@ -12,7 +12,7 @@ review::built_design built_design_of(const buckboost::design& d, const stability
       single_output_built_design(converter_kind::buckboost, d, d.lim.vripple,
                                  buckboost::output_option(d.req) == option_adj, loop);
   b.assumed_mode = d.loop.model.mode;
-  b.controller.switch_drop = buckboost::switch_drop;
+  b.controller.switch_drop = switch_drop;
   b.controller.amplifier_gain = d.lim.option_gain;
   return b;
 }

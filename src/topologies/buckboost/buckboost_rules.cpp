@@ -43,7 +43,7 @@ inductor_design design_inductor(const requirements& r) {
 }
 
 std::optional<finding> check_switch_current(const requirements& r, inductor_design& d) {
-  d.switch_limit = switch_current_limit;
+  d.switch_limit = step_down_chip::switch_current_limit;
   d.peak_current = d.mode == conduction_mode::continuous
                        ? continuous_peak_current(r.vout, r.ilmax, d.inductance, d.duty_cycle)
                        : discontinuous_peak_current(r.vout, r.ilmax, d.inductance);
@@ -135,7 +135,7 @@ loop_data analyse_loop(const requirements& r, const inductor_design& d, const li
     m.resonance = (1 - duty) / std::sqrt(d.inductance * co);
     m.rhp_zero = ((1 - duty) * (1 - duty) * rl) / (d.inductance * duty);
     m.esr_zero = 1 / (esr * co);
-    m.amp_pole = ccm_amp_pole;
+    m.amp_pole = step_down_chip::amplifier_pole;
   } else {
     loop.dcm_factor = dcm_factor(duty);
     m.dc_gain = discontinuous_loop_constant(lim.option_gain, loop.dcm_factor, rl, r.common.vinmax,

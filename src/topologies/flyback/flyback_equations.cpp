@@ -96,7 +96,7 @@ continuous_check_result continuous_check(double vinmin, double vinmax, double lp
                                          const outputs& o) {
   continuous_check_result r;
   r.duty = continuous_duty_cycle(vinmin, o.vout[0], o.diode_drop[0], o.turns[0]);
-  r.switch_limit = continuous_switch_limit;
+  r.switch_limit = step_up_chip::switch_current_limit;
   r.peak_current = reflected_current(o) / (continuous_peak_factor * (1 - r.duty)) +
                    r.duty * vinmin / (lp * switching_frequency);
   // Written so that a value that cannot be computed fails as well.
@@ -272,7 +272,8 @@ loop_model make_loop_model(double vinmin, double lp, double duty, double rc, con
   m.rhp_zero = dp * dp * r / (d * lp);
   m.output_pole = (1 + m.mode_factor) / (m.reflected_cout * r);
   m.switching_pole = 2 * switching_frequency / (m.slope_ratio * dp);
-  m.dc_gain = 0.006175 * rc * r * dp * o.turns[0] / (o.vout[0] * 0.08 * (1 + m.mode_factor));
+  m.dc_gain = loop_transconductance * rc * r * dp * o.turns[0] /
+              (o.vout[0] * step_up_chip::current_sense_gain * (1 + m.mode_factor));
   return m;
 }
 
@@ -293,7 +294,7 @@ loss_model regulator_losses(double vinmin, double vinmax, double lp, double refl
   l.vinmin = vinmin;
   l.duty = continuous_duty_cycle(vinmin, o.vout[0], o.diode_drop[0], o.turns[0]);
   l.switch_current = reflected_current / (1 - l.duty);
-  l.drive_base = max_real((1 + 0.125 * l.switch_current) * 0.0111, 0.0125);
+  l.drive_base = step_up_chip::drive_ratio_at_27(l.switch_current);
   l.peak_voltage =
       18400 * std::sqrt(0.01 * l.switch_current * lp) + vinmax + o.vout[0] / o.turns[0];
   l.switching =
@@ -301,28 +302,13 @@ loss_model regulator_losses(double vinmin, double vinmax, double lp, double refl
   return l;
 }
 
-double switch_resistance(double tj) {
-  return max_real(0.18 * (1 + 0.002114 * (tj - 27)), 0.169);
-}
-
-double saturation_voltage(double tj) {
-  return min_real(0.08 * (1 + 0.004141 * (tj - 27)), 0.091);
-}
-
-double drive_ratio(double drive_base, double tj) {
-  return max_real((1 + 0.00437 * (tj - 27)) * drive_base, 0.0111);
-}
-
-double quiescent_current(double tj) {
-  return 0.0075 * (1 + 0.00147 * (tj - 27));
-}
-
 double regulator_dissipation(const loss_model& l, double tj) {
   double i = l.switch_current;
   double d = l.duty;
-  return i * i * switch_resistance(tj) * d + i * saturation_voltage(tj) * d +
-         i * drive_ratio(l.drive_base, tj) * l.vinmin * d + quiescent_current(tj) * l.vinmin +
-         l.switching;
+  return i * i * step_up_chip::switch_resistance(tj) * d +
+         i * step_up_chip::saturation_voltage(tj) * d +
+         i * step_up_chip::drive_ratio(l.drive_base, tj) * l.vinmin * d +
+         step_up_chip::quiescent_current(tj) * l.vinmin + l.switching;
 }
 
 }  // namespace qx::flyback

@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "model/chip_constants.hpp"
 #include "model/complex.hpp"
 
 namespace qx::flyback {
@@ -30,7 +31,6 @@ inline constexpr double continuous_peak_factor = 0.9;
 inline constexpr double discontinuous_duty_factor = 0.95;
 inline constexpr double discontinuous_lp_power_factor = 1.7;
 inline constexpr double discontinuous_check_power_factor = 1.2;
-inline constexpr double continuous_switch_limit = 3.1;          // A
 inline constexpr double warm_discontinuous_switch_limit = 3.5;  // A, Tamin >= 0
 inline constexpr double cold_discontinuous_switch_limit = 3.0;  // A, Tamin < 0
 inline constexpr double continuous_duty_limit = 0.85;
@@ -41,8 +41,11 @@ inline constexpr double nominal_cin = 4.7e-05;                // F
 inline constexpr double nominal_cin2 = 1e-06;                 // F, tantalum
 inline constexpr double snubber_switch_voltage = 25;          // V: a snubber from here on
 inline constexpr double snubber_primary_inductance = 0.0002;  // H: or from here on
-inline constexpr double clamp_headroom = 7.5;          // V, clamp above the flyback switch voltage
-inline constexpr double snubber_diode_rating = 100;    // V, the 1N4148 of the snubber
+inline constexpr double clamp_headroom = 7.5;        // V, clamp above the flyback switch voltage
+inline constexpr double snubber_diode_rating = 100;  // V, the 1N4148 of the snubber
+// The loop constant's transconductance term: the chip's 0.005 A/V times the 1.235 V reference,
+// as the flyback rule writes it.
+inline constexpr double loop_transconductance = 0.006175;  // A
 inline constexpr double current_sense_slope = 480000;  // of the slope ratio a = 480000 Lp/Vin + 1
 
 // One value per output, indexed 0 to 2 for outputs 1 to 3.
@@ -94,7 +97,7 @@ double critical_inductance(double duty, double vinmin, double power);
 struct continuous_check_result {
   double duty = 0;          // D at Vinmin
   double peak_current = 0;  // A
-  double switch_limit = continuous_switch_limit;
+  double switch_limit = step_up_chip::switch_current_limit;
   bool over_current = false;
   bool over_duty = false;
   bool over_voltage = false;
@@ -192,12 +195,6 @@ struct loss_model {
 };
 loss_model regulator_losses(double vinmin, double vinmax, double lp, double reflected_current,
                             const outputs& o);
-// The switch's resistance, saturation drop, drive ratio and quiescent current with the junction
-// at Tj.
-double switch_resistance(double tj);
-double saturation_voltage(double tj);
-double drive_ratio(double drive_base, double tj);
-double quiescent_current(double tj);
 double regulator_dissipation(const loss_model& losses, double tj);
 
 }  // namespace qx::flyback

@@ -243,14 +243,6 @@ TEST(BoostThermal, LossModelAndTemperatureRules) {
   // P = 0.037390 + 0.062547 + 0.076286 + 0.251905 + 0.045692 = 0.473820 W
   EXPECT_REL(regulator_dissipation(losses, 25), 0.4738195819);
 
-  // The switch resistance stays at 0.169 below about -1.9 degrees, the offset at 0.091 above
-  // about 60.2 degrees, and the drive ratios never fall below their floors.
-  EXPECT_EQ(switch_resistance(-2), 0.169);
-  EXPECT_GT(switch_resistance(-1.8), 0.169);
-  EXPECT_EQ(switch_offset_voltage(60.3), 0.091);
-  EXPECT_LT(switch_offset_voltage(60.1), 0.091);
-  EXPECT_EQ(drive_ratio(0.0125, -300), 0.0111);
-  EXPECT_REL(quiescent_current(127), 0.0075 * 1.147);
   loss_model idle = regulator_losses(5, 12, 0, 0.5, rectifier_kind::schottky, l);
   EXPECT_EQ(idle.drive_ratio_27, 0.0125);
 }

@@ -102,7 +102,6 @@ TEST(BuckBoostSwitch, PeakCurrents) {
   EXPECT_NEAR(continuous_peak_current(-5, 0.5, 1e-4, d), 1.071829225, 1e-9);
   // Discontinuous: sqrt(2 × 0.1 × 5 / (52000 × 100u)) = sqrt(1 / 5.2)
   EXPECT_NEAR(discontinuous_peak_current(-5, 0.1, 1e-4), std::sqrt(1 / 5.2), 1e-12);
-  EXPECT_EQ(switch_current_limit, 1.3);
 }
 
 TEST(BuckBoostLimits, ContinuousDesign) {

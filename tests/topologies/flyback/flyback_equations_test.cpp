@@ -308,20 +308,6 @@ TEST(FlybackLoop, GainHasTheRightHalfPlaneZero) {
   EXPECT_NEAR(g.im, -4, 1e-5);
 }
 
-TEST(FlybackThermal, SwitchAtTwentySevenDegreesAndItsLimits) {
-  EXPECT_DOUBLE_EQ(switch_resistance(27), 0.18);
-  EXPECT_DOUBLE_EQ(saturation_voltage(27), 0.08);
-  EXPECT_DOUBLE_EQ(quiescent_current(27), 0.0075);
-  // Rsat reaches its floor 0.169 below 27 − 0.011 / (0.18 × 0.002114) = −1.9 degrees.
-  EXPECT_DOUBLE_EQ(switch_resistance(-10), 0.169);
-  EXPECT_GT(switch_resistance(0), 0.169);
-  // Vsat reaches its ceiling 0.091 above 27 + 0.011 / (0.08 × 0.004141) = 60.2 degrees.
-  EXPECT_DOUBLE_EQ(saturation_voltage(70), 0.091);
-  EXPECT_LT(saturation_voltage(60), 0.091);
-  // The drive ratio has the floor 0.0111.
-  EXPECT_DOUBLE_EQ(drive_ratio(0.0125, -200), 0.0111);
-}
-
 TEST(FlybackThermal, LossesOfTheDualTwelveVoltSupply) {
   outputs o = dual_twelve();
   loss_model l = regulator_losses(10, 15, 200e-6, 0.6, o);
