@@ -25,6 +25,9 @@ void install_termination_handlers() {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
+  // Ctrl-\ at the terminal: the same end, then the signal's own (a core file where the session
+  // keeps them), with the terminal given back first.
+  sigaction(SIGQUIT, &action, nullptr);
   // A printer pipe whose command has gone must give a failed write, not kill the program.
   std::signal(SIGPIPE, SIG_IGN);
   // Likewise a design file or printer file that reaches the file-size limit of the session:

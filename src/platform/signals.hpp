@@ -4,7 +4,8 @@
 
 namespace qx {
 
-// INT, TERM and HUP end the program through the common exit path, so the terminal is restored.
+// INT, TERM, HUP and QUIT end the program through the common exit path, so the terminal is
+// restored.
 // The handlers only record the signal; the key waits notice it and throw program_exit.
 void install_termination_handlers();
 // The signal received, or 0.

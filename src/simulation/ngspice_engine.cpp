@@ -8,11 +8,12 @@
 #include <array>
 #include <condition_variable>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #ifndef QX_NGSPICE_LIBRARY
 #define QX_NGSPICE_LIBRARY "libngspice.so.0"
@@ -127,11 +128,25 @@ int on_thread(NG_BOOL exited, int, void*) {
 // which is the engineer's design folder: a file that came with a folder of designs could run
 // programs ("shell"). It starts in an empty folder of its own, and the working folder is given
 // back at once. False when no such folder could be made: the simulator is then not started.
+// The folder is made where temporary files go: TMPDIR when it names a folder that takes one,
+// else /tmp, else /var/tmp. A TMPDIR that does not exist is passed over, not an end of the run.
 bool start_in_empty_folder(const std::function<void()>& start, std::string& why) {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "qxdesign-ngspice-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    why = "no empty folder could be made to start the simulator in";
+  std::vector<std::string> places;
+  if (const char* tmpdir = std::getenv("TMPDIR"); tmpdir != nullptr && *tmpdir != 0)
+    places.emplace_back(tmpdir);
+  places.emplace_back("/tmp");
+  places.emplace_back("/var/tmp");
+  std::string pattern;
+  bool made = false;
+  for (const std::string& place : places) {
+    pattern = place + "/qxdesign-ngspice-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) {
+      made = true;
+      break;
+    }
+  }
+  if (!made) {
+    why = "no empty folder could be made to start the simulator in (TMPDIR, /tmp, /var/tmp)";
     return false;
   }
   const int working_folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -1536,6 +1536,11 @@ simulation_result simulate(const converter_circuit& c, const simulation_options&
   if (loop && loop->run_failed() && result.message.empty() &&
       status == simulation_status::completed)
     result.message = "loop gain: " + lr.message;
+  if (status == simulation_status::timed_out && result.message.empty()) {
+    const double limit = std::chrono::duration<double>(options.timeout).count();
+    result.message =
+        "it ran past its time limit of " + decimal_text(limit, limit < 10 ? 1 : 0) + " s";
+  }
   if (status != simulation_status::completed) return finish(status);
   return finish(result.message.empty() ? simulation_status::completed : simulation_status::failed);
 }

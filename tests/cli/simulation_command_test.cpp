@@ -3,6 +3,9 @@
 // designs the review found unbuildable raise their simulation findings; sound designs none.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
 
 #include <nlohmann/json.hpp>
 
@@ -206,6 +209,27 @@ TEST(SimulationCommand, ADesignThatCannotBeSimulated) {
   EXPECT_NE(report.stderr_text.find("no netlist written to"), std::string::npos)
       << report.stderr_text;
   EXPECT_FALSE(std::filesystem::exists(dir / "m.cir"));
+}
+
+// The program itself in a process of its own (the simulator is started once a process), with
+// TMPDIR naming a folder that does not exist: the simulator starts in a folder made where one can
+// be, and the design is simulated.
+TEST(SimulationStart, PassesOverATemporaryFolderThatDoesNotExist) {
+  SKIP_WITHOUT_SIMULATOR();
+  TempDir dir;
+  copy_data_files(dir.path());
+  const std::string out = (dir / "out.json").string();
+  const std::string command =
+      "TMPDIR=/nonexistent/qxdesign-tmp '" + std::string(QX_PROGRAM) + "' -C '" +
+      dir.path().string() +
+      "' design buck --set Vinmin=12 --set Vinmax=15 --set Tamax=30 --set Tamin=0 --set Vout=5 "
+      "--set Ilmax=.5 --simulate >'" +
+      out + "' 2>'" + (dir / "err.txt").string() + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << read_file(dir / "err.txt");
+  const json report = json::parse(read_file(out));
+  EXPECT_EQ(report["simulation"]["status"], "completed") << report["simulation"].dump(2);
 }
 
 }  // namespace

@@ -324,6 +324,7 @@ TEST(Job, ATimeOutEndsItAndSaysSo) {
   simulation_result r = simulate(test::flyback_10_15_to_5().circuit, o);
   EXPECT_EQ(r.status, simulation_status::timed_out);
   EXPECT_LT(r.elapsed_seconds, 3);
+  EXPECT_EQ(r.message, "it ran past its time limit of 0.3 s");
 }
 
 TEST(Job, DestroyingARunningJobCancelsIt) {

@@ -2,10 +2,11 @@
 # Every way out of the real curses terminal gives the shell's terminal back: echo and line mode
 # on, the cursor visible, the main screen back, and the documented exit status.
 #   exit_paths_test.sh PROGRAM DATA CASE
-# CASE: esc-pager, esc-number-editor, another-circuit-no, malformed-file, or
-#       signal-{INT,TERM,HUP}-{key,schematic} (the signal while the program waits for a key at
-#       the first question, or while it shows a schematic); a signal ends the program by that
-#       signal, which the shell reports as 128 + its number.
+# CASE: esc-pager, esc-number-editor, another-circuit-no, malformed-file,
+#       signal-{INT,TERM,HUP,QUIT}-{key,schematic} (the signal while the program waits for a key
+#       at the first question, or while it shows a schematic), or quit-key-{question,schematic}
+#       (Ctrl-\ typed there); a signal ends the program by that signal, which the shell reports
+#       as 128 + its number.
 program=$1 data=$2 case=$3
 source "$(dirname "$0")/tmux_lib.sh"
 cp "$data"/*.cmp "$data"/readme.doc "$TMUX_WORK"/ 2>/dev/null || true
@@ -74,6 +75,13 @@ case $case in
     tmux_expect_end 1
     grep -q "bad.dsn:2: invalid numeric format" "$TMUX_WORK/stderr" ||
       fail "no report of the malformed number: $(cat "$TMUX_WORK/stderr")"
+    ;;
+  quit-key-*)
+    # Ctrl-\ typed at the terminal, where the program waits for a key or shows the schematic:
+    # the terminal sends SIGQUIT, which ends the program as the other signals do.
+    [ "$case" = quit-key-schematic ] && tmux_buck_to_schematic
+    tmux_keys 'C-\'
+    tmux_expect_end $((128 + $(signal_number QUIT)))
     ;;
   signal-*-key)
     name=${case#signal-}

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # The simulation from the review in the real curses terminal: the progress bar moves while the
 # simulation runs, the review shows its results, and ESC stops a second run at once.
-program=$1 data=$2
+#   simulation_progress_test.sh PROGRAM DATA [TMPDIR]
+# With TMPDIR (a folder that need not exist) the program runs with it in its environment: the
+# simulation still starts, in a folder made where one can be.
+program=$1 data=$2 tmpdir=${3:-}
 source "$(dirname "$0")/tmux_lib.sh"
 cp "$data"/*.cmp "$data"/readme.doc "$TMUX_WORK"/ 2>/dev/null || true
 tmux_start
-tmux_run_program "cd $TMUX_WORK && LC_ALL=C.UTF-8 $program --printer $TMUX_WORK/printer.prn"
+environment="LC_ALL=C.UTF-8${tmpdir:+ TMPDIR=$tmpdir}"
+tmux_run_program "cd $TMUX_WORK && $environment $program --printer $TMUX_WORK/printer.prn"
 tmux_past_titles
 tmux_type n
 tmux_wait_for "buck\(3\)" || fail "no topology question"
