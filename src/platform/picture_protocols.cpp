@@ -1,6 +1,5 @@
 #include "platform/picture_protocols.hpp"
 
-#include <glib.h>
 #include <png.h>
 
 #include <algorithm>
@@ -17,15 +16,35 @@ const std::string kStringTerminator = "\033\\";
 // Base64 chunks of a kitty transmission: at most 4096 bytes each, a multiple of 4.
 constexpr std::size_t kKittyChunk = 4096;
 
-struct glib_string_free {
-  void operator()(gchar* text) const { g_free(text); }
-};
+}  // namespace
 
 std::string base64(std::string_view data) {
-  std::unique_ptr<gchar, glib_string_free> encoded(
-      g_base64_encode(reinterpret_cast<const guchar*>(data.data()), data.size()));
-  return encoded ? std::string(encoded.get()) : std::string();
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((data.size() + 2) / 3 * 4);
+  auto byte = [&](std::size_t i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(data[i]));
+  };
+  std::size_t i = 0;
+  // Three bytes make four digits of six bits each.
+  for (; i + 3 <= data.size(); i += 3) {
+    const std::uint32_t group = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
+    for (int shift = 18; shift >= 0; shift -= 6)
+      out += kDigits[(group >> shift) & 0x3F];
+  }
+  // One or two bytes left: two or three digits, and "=" for each digit missing.
+  if (const std::size_t left = data.size() - i; left > 0) {
+    const std::uint32_t group = byte(i) << 16 | (left == 2 ? byte(i + 1) << 8 : 0);
+    out += kDigits[(group >> 18) & 0x3F];
+    out += kDigits[(group >> 12) & 0x3F];
+    out += left == 2 ? kDigits[(group >> 6) & 0x3F] : '=';
+    out += '=';
+  }
+  return out;
 }
+
+namespace {
 
 // One run of `count` equal sixel characters, shortened with the repeat introducer where that
 // is shorter.

@@ -29,6 +29,10 @@ std::string kitty_removal();
 // An iTerm inline image of exactly width x height pixels from PNG data.
 std::string iterm_image(std::string_view png, int width, int height);
 
+// The data in standard base64 (RFC 4648, "=" padding, no line breaks), as kitty and iTerm take
+// their pictures.
+std::string base64(std::string_view data);
+
 // A sequence wrapped for tmux to pass on to the terminal outside it (allow-passthrough).
 std::string tmux_passthrough(std::string_view sequence);
 

@@ -1,284 +1,12 @@
 #include "platform/vector_graphics.hpp"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-
-#include <algorithm>
-#include <cmath>
-#include <numbers>
+#include <optional>
 #include <utility>
 
-#include "platform/cp437.hpp"
+#include "platform/page_drawing.hpp"
 #include "platform/safe_file.hpp"
 
 namespace qx {
-namespace {
-
-// Screen pixels: a stroke about as wide as the screen's one-pixel lines, and the cell and the
-// capital height of the 8 x 8 font (its baseline is the cell's last row).
-constexpr double kStrokeWidth = 0.8;
-constexpr double kCell = 8;
-constexpr double kCapitalHeight = 7;
-constexpr const char* kMonospaced = "monospace";
-
-// The length of the valid UTF-8 character at the start of `text`, or 0.
-std::size_t utf8_length(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char first = byte(0);
-  std::size_t length = 0;
-  char32_t code = 0;
-  if (first < 0x80) return 1;
-  if (first >= 0xC2 && first <= 0xDF) {
-    length = 2;
-    code = first & 0x1F;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3;
-    code = first & 0x0F;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4;
-    code = first & 0x07;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(i) & 0x3F);
-  }
-  // Overlong forms, surrogates and code points past the last plane are not characters.
-  if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
-      (code >= 0xD800 && code <= 0xDFFF))
-    return 0;
-  return length;
-}
-
-// Text for the page: UTF-8 as it is, any other byte read in the screen's character set; control
-// characters become blanks and tabs go to the next multiple of eight. Also counts the
-// characters.
-std::string page_text(std::string_view text, std::size_t& characters) {
-  std::string out;
-  characters = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const unsigned char byte = static_cast<unsigned char>(text[i]);
-    if (byte == '\t') {
-      do {
-        out += ' ';
-        ++characters;
-      } while (characters % 8 != 0);
-      ++i;
-      continue;
-    }
-    if (byte < 0x20 || byte == 0x7F) {
-      out += ' ';
-      ++characters;
-      ++i;
-      continue;
-    }
-    const std::size_t length = utf8_length(text.substr(i));
-    if (length == 0) {
-      append_utf8(out, cp437_to_unicode(byte));
-      ++i;
-    } else {
-      out.append(text.substr(i, length));
-      i += length;
-    }
-    ++characters;
-  }
-  return out;
-}
-
-// The UTF-8 text split into lines of at most `columns` characters: at the last blank that
-// leaves the line at least half full, else at the limit. Continuation lines are indented by two.
-std::vector<std::string> wrapped(const std::string& text, std::size_t columns) {
-  std::vector<std::string> lines;
-  std::vector<std::size_t> starts;  // byte offset of every character
-  for (std::size_t i = 0; i < text.size();) {
-    starts.push_back(i);
-    const std::size_t length = utf8_length(std::string_view(text).substr(i));
-    i += length == 0 ? 1 : length;
-  }
-  const std::size_t count = starts.size();
-  // An empty line has no characters: its slice is empty.
-  auto slice = [&](std::size_t from, std::size_t to) {
-    const std::size_t begin = from < count ? starts[from] : text.size();
-    const std::size_t end = to < count ? starts[to] : text.size();
-    return text.substr(begin, end - begin);
-  };
-  columns = std::max<std::size_t>(columns, 8);
-  std::size_t from = 0;
-  std::string indent;
-  while (count - from + indent.size() > columns) {
-    const std::size_t room = columns - indent.size();
-    std::size_t cut = from + room;
-    for (std::size_t k = from + room; k > from + room / 2; --k) {
-      if (text[starts[k]] == ' ') {
-        cut = k;
-        break;
-      }
-    }
-    std::string line = indent + slice(from, cut);
-    while (!line.empty() && line.back() == ' ')
-      line.pop_back();
-    lines.push_back(line);
-    from = cut;
-    while (from < count && text[starts[from]] == ' ')
-      ++from;
-    indent = "  ";
-  }
-  if (from < count || lines.empty()) lines.push_back(indent + slice(from, count));
-  return lines;
-}
-
-cairo_status_t append_to_string(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
-// Page layout of the document, in points.
-constexpr double kMargin = 48;
-constexpr double kBodySize = 9;
-constexpr double kBodyLeading = 12;
-constexpr double kHeadingSize = 11;
-constexpr double kHeadingLeading = 16;
-constexpr double kSpaceAboveHeading = 6;
-constexpr double kColumnGap = 18;  // between the text columns of a page
-constexpr double kFootSize = 8;
-constexpr double kPictureHeadingSize = 12;
-constexpr double kSpaceUnderPictureHeading = 24;
-
-}  // namespace
-
-VectorGraphics::VectorGraphics(_cairo* context, page_area area, prompt_line prompt)
-    : context_(context), prompt_(prompt) {
-  scale_ = std::max(std::min(area.width / kWidth, area.height / kHeight), 1e-6);
-  origin_x_ = area.left + (area.width - kWidth * scale_) / 2;
-  origin_y_ = area.top + (area.height - kHeight * scale_) / 2;
-  cairo_t* cr = context_;
-  cairo_save(cr);
-  cairo_new_path(cr);
-  cairo_rectangle(cr, origin_x_, origin_y_, kWidth * scale_, kHeight * scale_);
-  cairo_clip(cr);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_set_line_width(cr, kStrokeWidth * scale_);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  cairo_select_font_face(cr, kMonospaced, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  // The face at a size where its capitals stand as tall as the screen font's, widened so that
-  // each character takes the whole 8-pixel cell: the characters of a label then stand as close
-  // as the screen's, and a reader of the page sees them as one word.
-  cairo_set_font_size(cr, 1);
-  cairo_text_extents_t capital{}, digit{};
-  cairo_text_extents(cr, "H", &capital);
-  cairo_text_extents(cr, "0", &digit);
-  const double height = capital.height > 0 ? kCapitalHeight / capital.height : kCell * 1.2;
-  const double width = digit.x_advance > 0 ? kCell / digit.x_advance : height;
-  cairo_matrix_t size;
-  cairo_matrix_init_scale(&size, width * scale_, height * scale_);
-  cairo_set_font_matrix(cr, &size);
-}
-
-VectorGraphics::~VectorGraphics() {
-  cairo_restore(context_);
-}
-
-void VectorGraphics::line(int x1, int y1, int x2, int y2) {
-  // Cut to a little more than the screen before they reach the page: the library draws in
-  // fixed point and would wrap coordinates far outside.
-  double ax = x1, ay = y1, bx = x2, by = y2;
-  if (!clip_segment_to_box(ax, ay, bx, by, -2, -2, kWidth + 1, kHeight + 1)) return;
-  cairo_t* cr = context_;
-  cairo_new_path(cr);
-  cairo_move_to(cr, page_x(ax), page_y(ay));
-  cairo_line_to(cr, page_x(bx), page_y(by));
-  cairo_stroke(cr);
-}
-
-void VectorGraphics::rectangle(int x1, int y1, int x2, int y2) {
-  line(x1, y1, x2, y1);
-  line(x2, y1, x2, y2);
-  line(x2, y2, x1, y2);
-  line(x1, y2, x1, y1);
-}
-
-void VectorGraphics::arc(int x, int y, int start_angle, int end_angle, int radius) {
-  if (radius < 0) return;
-  if (radius == 0) {
-    line(x, y, x, y);
-    return;
-  }
-  if (!ring_may_show(x, y, radius, kWidth, kHeight)) return;
-  const arc_extent extent = arc_extent_of(start_angle, end_angle);
-  // The screen's angles run counter-clockwise as the eye sees it; the page's y grows downwards,
-  // so they run the other way round there.
-  constexpr double radians = std::numbers::pi / 180;
-  cairo_t* cr = context_;
-  cairo_new_path(cr);
-  cairo_arc_negative(cr, page_x(x), page_y(y), radius * scale_, -extent.start * radians,
-                     -(extent.start + extent.sweep) * radians);
-  cairo_stroke(cr);
-}
-
-void VectorGraphics::circle(int x, int y, int radius) {
-  arc(x, y, 0, 360, radius);
-}
-
-void VectorGraphics::out_text(int x, int y, std::string_view text) {
-  // Placed exactly as the screen places its 8 x 8 cells.
-  const long long width = 8 * static_cast<long long>(text.size());
-  long long left = x;
-  if (horizontal_ == text_horizontal::centre) left -= width / 2;
-  if (horizontal_ == text_horizontal::right) left -= width - 1;
-  long long top = y;
-  if (vertical_ == text_vertical::centre) top -= 4;
-  if (vertical_ == text_vertical::bottom) top -= 7;
-  if (left >= kWidth || left + width <= 0) return;
-  if (top >= kHeight || top + 8 <= 0) return;
-  if (prompt_ == prompt_line::left_out && top >= max_y() - 8) return;
-  // Characters wholly left of the screen are dropped so that the positions stay small.
-  std::string_view shown = text;
-  if (left < -8) {
-    const long long hidden = (-left) / 8;
-    shown.remove_prefix(static_cast<std::size_t>(hidden));
-    left += 8 * hidden;
-  }
-  if (shown.size() > kWidth / 8 + 2) shown = shown.substr(0, kWidth / 8 + 2);
-  if (shown.empty()) return;
-
-  const std::string utf8 = cp437_to_utf8(shown);
-  cairo_t* cr = context_;
-  const double baseline = origin_y_ + (static_cast<double>(top) + kCapitalHeight) * scale_;
-  const double cell = kCell * scale_;
-  const double first_cell = origin_x_ + static_cast<double>(left) * scale_;
-  cairo_scaled_font_t* font = cairo_get_scaled_font(cr);
-  cairo_glyph_t* glyphs = nullptr;
-  int glyph_count = 0;
-  cairo_text_cluster_t* clusters = nullptr;
-  int cluster_count = 0;
-  cairo_text_cluster_flags_t flags{};
-  const cairo_status_t status = cairo_scaled_font_text_to_glyphs(
-      font, first_cell, baseline, utf8.data(), static_cast<int>(utf8.size()), &glyphs, &glyph_count,
-      &clusters, &cluster_count, &flags);
-  if (status == CAIRO_STATUS_SUCCESS && glyph_count == static_cast<int>(shown.size()) &&
-      cluster_count == glyph_count) {
-    // One glyph per character: each centred in its own cell, and the text kept with the glyphs
-    // so that it can be found and copied.
-    for (int i = 0; i < glyph_count; ++i) {
-      cairo_text_extents_t extents{};
-      cairo_scaled_font_glyph_extents(font, &glyphs[i], 1, &extents);
-      glyphs[i].x = first_cell + i * cell + (cell - extents.x_advance) / 2;
-      glyphs[i].y = baseline;
-    }
-    cairo_show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), glyphs, glyph_count,
-                           clusters, cluster_count, flags);
-  } else {
-    cairo_move_to(cr, first_cell, baseline);
-    cairo_show_text(cr, utf8.c_str());
-  }
-  cairo_glyph_free(glyphs);
-  cairo_text_cluster_free(clusters);
-  cairo_new_path(cr);
-}
 
 paper_dimensions paper_points(paper_size paper) {
   switch (paper) {
@@ -290,107 +18,26 @@ paper_dimensions paper_points(paper_size paper) {
   return {595.2756, 841.8898};  // 210 x 297 mm
 }
 
+// The pages are drawn by the page library; the file is written here.
 struct pdf_document::state {
   std::string path;
-  std::string title;
   paper_dimensions paper;
-  std::string bytes;
-  cairo_surface_t* surface = nullptr;
-  cairo_t* context = nullptr;
-  int pages = 0;
+  std::unique_ptr<pdf_pages> pages;
+  std::string error;  // what stopped the document before the library could draw it
   bool finished = false;
-  std::string error;
-
-  ~state() {
-    if (context != nullptr) cairo_destroy(context);
-    if (surface != nullptr) cairo_surface_destroy(surface);
-  }
-
-  bool usable() const { return error.empty() && !finished; }
-
-  void check(const char* doing) {
-    if (!error.empty()) return;
-    cairo_status_t status = context != nullptr ? cairo_status(context) : CAIRO_STATUS_SUCCESS;
-    if (status == CAIRO_STATUS_SUCCESS && surface != nullptr)
-      status = cairo_surface_status(surface);
-    if (status != CAIRO_STATUS_SUCCESS)
-      error = std::string(doing) + ": " + cairo_status_to_string(status);
-  }
-
-  void select_face(bool bold, double size) {
-    cairo_select_font_face(context, kMonospaced, CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(context, size);
-  }
-
-  void show(double x, double baseline, const std::string& utf8) {
-    cairo_move_to(context, x, baseline);
-    cairo_show_text(context, utf8.c_str());
-    cairo_new_path(context);
-  }
-
-  // The title at the foot of the page on the left, its number on the right; then the page is
-  // done.
-  void end_page() {
-    ++pages;
-    cairo_t* cr = context;
-    cairo_save(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    select_face(false, kFootSize);
-    const double baseline = paper.height - kMargin / 2;
-    const std::string number = "Page " + std::to_string(pages);
-    // The title is cut where it would run into the page number.
-    const std::size_t room = columns_of(false, kFootSize) - number.size() - 2;
-    std::size_t characters = 0;
-    show(kMargin, baseline, wrapped(page_text(title, characters), room).front());
-    cairo_text_extents_t extents{};
-    cairo_text_extents(cr, number.c_str(), &extents);
-    show(paper.width - kMargin - extents.x_advance, baseline, number);
-    cairo_restore(cr);
-    cairo_show_page(cr);
-    check("Cannot draw the page");
-  }
-
-  // The characters of one line between the margins in the monospaced face.
-  std::size_t columns_of(bool bold, double size) {
-    return columns_in(bold, size, paper.width - 2 * kMargin);
-  }
-  // The characters of a line `width` points wide.
-  std::size_t columns_in(bool bold, double size, double width) {
-    double advance = size * 0.6;
-    if (context != nullptr) {
-      cairo_save(context);
-      select_face(bold, size);
-      cairo_text_extents_t extents{};
-      cairo_text_extents(context, "0", &extents);
-      cairo_restore(context);
-      if (extents.x_advance > 0) advance = extents.x_advance;
-    }
-    return static_cast<std::size_t>(std::max(std::floor(width / advance + 1e-9), 8.0));
-  }
 };
 
 pdf_document::pdf_document(const std::string& path, paper_size paper, std::string title)
     : state_(std::make_unique<state>()) {
   state& s = *state_;
   s.path = path;
-  s.title = std::move(title);
   s.paper = paper_points(paper);
-  // The file is built in memory and written whole at the end, so that a report that cannot be
-  // finished never leaves half a file behind.
-  s.surface = cairo_pdf_surface_create_for_stream(append_to_string, &s.bytes, s.paper.width,
-                                                  s.paper.height);
-  s.check("Cannot start the document");
-  if (!s.error.empty()) return;
-  // An empty creation date leaves the date out of the file: the same report gives the same
-  // bytes whenever it is written.
-  cairo_pdf_surface_set_metadata(s.surface, CAIRO_PDF_METADATA_CREATE_DATE, "");
-  std::size_t characters = 0;
-  cairo_pdf_surface_set_metadata(s.surface, CAIRO_PDF_METADATA_TITLE,
-                                 page_text(s.title, characters).c_str());
-  cairo_pdf_surface_set_metadata(s.surface, CAIRO_PDF_METADATA_CREATOR, "qxdesign");
-  s.context = cairo_create(s.surface);
-  s.check("Cannot start the document");
+  std::string why;
+  if (const page_drawing* library = page_drawing_library(why)) {
+    s.pages = library->start_pdf(s.paper, title);
+  } else {
+    s.error = "Cannot start the document: " + why;
+  }
 }
 
 pdf_document::~pdf_document() {
@@ -398,135 +45,49 @@ pdf_document::~pdf_document() {
 }
 
 bool pdf_document::ok() const {
-  return state_->error.empty();
+  return error().empty();
 }
 
 const std::string& pdf_document::error() const {
-  return state_->error;
+  const state& s = *state_;
+  if (!s.error.empty() || !s.pages) return s.error;
+  return s.pages->error();
 }
 
 int pdf_document::page_count() const {
-  return state_->pages;
+  return state_->pages ? state_->pages->page_count() : 0;
 }
 
 page_area pdf_document::picture_area() const {
-  const paper_dimensions& paper = state_->paper;
-  const double width = paper.width - 2 * kMargin;
-  return {kMargin, kMargin + kSpaceUnderPictureHeading, width, width * 3 / 4};
+  return picture_area_on(state_->paper);
+}
+
+screen_placement pdf_document::picture_placement() const {
+  return screen_placement_in(picture_area());
 }
 
 int pdf_document::text_columns() const {
-  return static_cast<int>(state_->columns_of(false, kBodySize));
+  return state_->pages ? state_->pages->text_columns() : 0;
 }
 
 void pdf_document::add_graphics_page(std::string_view heading,
                                      const std::function<void(Graphics&)>& draw) {
-  state& s = *state_;
-  if (!s.usable()) return;
-  cairo_t* cr = s.context;
-  if (!heading.empty()) {
-    cairo_save(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    s.select_face(true, kPictureHeadingSize);
-    std::size_t characters = 0;
-    s.show(kMargin, kMargin + kPictureHeadingSize, page_text(heading, characters));
-    cairo_restore(cr);
-  }
-  {
-    VectorGraphics graphics(cr, picture_area());
-    draw(graphics);
-  }
-  s.end_page();
+  if (state_->pages && !state_->finished) state_->pages->add_graphics_page(heading, draw);
 }
 
 void pdf_document::add_text_pages(const std::vector<document_line>& lines, int columns_per_page) {
-  state& s = *state_;
-  if (!s.usable()) return;
-  cairo_t* cr = s.context;
-  const int page_columns = std::max(columns_per_page, 1);
-  const double gap = page_columns > 1 ? kColumnGap : 0;
-  const double column_width =
-      (s.paper.width - 2 * kMargin - gap * (page_columns - 1)) / page_columns;
-  const std::size_t columns = s.columns_in(false, kBodySize, column_width);
-  const std::size_t heading_columns = s.columns_in(true, kHeadingSize, column_width);
-  const double first_baseline = kMargin + kHeadingSize;
-  const double last_baseline = s.paper.height - kMargin - kBodyLeading;
-  double baseline = first_baseline;
-  bool page_empty = true;
-  // The text column being filled, and whether anything stands in it yet.
-  int column = 0;
-  bool column_empty = true;
-  auto left = [&] { return kMargin + column * (column_width + gap); };
-  auto new_page = [&]() {
-    s.end_page();
-    baseline = first_baseline;
-    page_empty = true;
-    column = 0;
-    column_empty = true;
-  };
-  auto next_column = [&]() {
-    if (column + 1 >= page_columns) {
-      new_page();
-      return;
-    }
-    ++column;
-    baseline = first_baseline;
-    column_empty = true;
-  };
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const document_line& line = lines[i];
-    std::size_t characters = 0;
-    const std::string text = page_text(line.text, characters);
-    if (line.style == line_style::heading) {
-      // Some room above a heading, and a heading never ends a page: when the line under it
-      // would not fit, it goes to the next page.
-      if (!column_empty) {
-        const bool more_follow = i + 1 < lines.size();
-        const double needed = kSpaceAboveHeading + (more_follow ? kHeadingLeading : 0);
-        if (baseline + needed > last_baseline) {
-          next_column();
-        } else {
-          baseline += kSpaceAboveHeading;
-        }
-      }
-      s.select_face(true, kHeadingSize);
-      for (const std::string& part : wrapped(text, heading_columns)) {
-        if (!column_empty && baseline > last_baseline) next_column();
-        s.show(left(), baseline, part);
-        baseline += kHeadingLeading;
-        page_empty = column_empty = false;
-      }
-      continue;
-    }
-    s.select_face(false, kBodySize);
-    for (const std::string& part : wrapped(text, columns)) {
-      if (!column_empty && baseline > last_baseline) next_column();
-      s.show(left(), baseline, part);
-      baseline += kBodyLeading;
-      page_empty = column_empty = false;
-    }
-  }
-  if (!page_empty || lines.empty()) s.end_page();
+  if (state_->pages && !state_->finished) state_->pages->add_text_pages(lines, columns_per_page);
 }
 
 bool pdf_document::finish() {
   state& s = *state_;
-  if (s.finished) return s.error.empty();
+  if (s.finished) return ok();
   s.finished = true;
-  if (s.context != nullptr) {
-    cairo_destroy(s.context);
-    s.context = nullptr;
-  }
-  if (s.surface != nullptr) {
-    cairo_surface_finish(s.surface);
-    s.check("Cannot finish the document");
-    cairo_surface_destroy(s.surface);
-    s.surface = nullptr;
-  }
-  if (!s.error.empty()) return false;
+  if (!s.pages) return false;
+  std::optional<std::string> bytes = s.pages->finish();
+  if (!bytes) return false;
   // Written whole or not at all: an old report stays as it was until the new one is on the disk.
-  const file_write written = write_whole_file(s.path, s.bytes);
+  const file_write written = write_whole_file(s.path, *bytes);
   if (!written.written()) {
     s.error = write_failure_with_reason(s.path, written);
     return false;

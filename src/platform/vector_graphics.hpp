@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -7,9 +8,6 @@
 #include <vector>
 
 #include "platform/graphics.hpp"
-
-// The drawing context of the vector library, seen only as a pointer outside the platform files.
-struct _cairo;
 
 namespace qx {
 
@@ -21,58 +19,27 @@ struct page_area {
   double height = 0;
 };
 
-// The graphics screen drawn as vector paths: the 640 x 480 screen is fitted into `area` with its
-// proportions kept and centred there. Lines, rectangles, arcs and circles become stroked paths
-// in black; texts become real font text in a monospaced face, each character centred in the
-// 8 x 8 cell the screen gives it, so that a page can be searched and its texts copied. Nothing
-// is drawn outside the screen's area. The picture is never shown: waiting for a key answers at
-// once.
-class VectorGraphics : public Graphics {
- public:
-  // The bottom text line of the screen carries the prompt to press a key, which means nothing on
-  // paper: it is left out unless asked for.
-  enum class prompt_line { left_out, drawn };
-
-  VectorGraphics(_cairo* context, page_area area, prompt_line prompt = prompt_line::left_out);
-  ~VectorGraphics() override;
-
-  int max_x() const override { return kWidth - 1; }
-  int max_y() const override { return kHeight - 1; }
-  void line(int x1, int y1, int x2, int y2) override;
-  void rectangle(int x1, int y1, int x2, int y2) override;
-  void arc(int x, int y, int start_angle, int end_angle, int radius) override;
-  void circle(int x, int y, int radius) override;
-  void set_text_justify(text_horizontal horizontal, text_vertical vertical) override {
-    horizontal_ = horizontal;
-    vertical_ = vertical;
-  }
-  void out_text(int x, int y, std::string_view text) override;
-  int wait_for_key() override { return 0; }
-  void back_to_text() override {}
-  const std::string& picture_error() const override { return no_error_; }
-
-  // Points per screen pixel, and where the screen's top-left corner lies on the page.
-  double scale() const { return scale_; }
-  double origin_x() const { return origin_x_; }
-  double origin_y() const { return origin_y_; }
-
- private:
-  static constexpr int kWidth = 640;
-  static constexpr int kHeight = 480;
-
-  // The centre of screen pixel (x, y) on the page.
-  double page_x(double x) const { return origin_x_ + (x + 0.5) * scale_; }
-  double page_y(double y) const { return origin_y_ + (y + 0.5) * scale_; }
-
-  _cairo* context_;
-  double scale_ = 1;
-  double origin_x_ = 0;
-  double origin_y_ = 0;
-  prompt_line prompt_;
-  text_horizontal horizontal_ = text_horizontal::left;
-  text_vertical vertical_ = text_vertical::top;
-  std::string no_error_;
+// Where the 640 x 480 graphics screen lies when it is drawn as vector paths into an area: fitted
+// with its proportions kept and centred there. `scale` is points per screen pixel; the origin is
+// the screen's top-left corner on the page. The drawing (the page library's) strokes lines,
+// rectangles, arcs and circles in black and sets texts in real font text in a monospaced face,
+// each character centred in the 8 x 8 cell the screen gives it, so that a page can be searched
+// and its texts copied; nothing is drawn outside the screen's area, and the bottom text line,
+// the prompt to press a key, is left out.
+struct screen_placement {
+  double scale = 1;
+  double origin_x = 0;
+  double origin_y = 0;
 };
+inline screen_placement screen_placement_in(const page_area& area) {
+  constexpr double width = 640;
+  constexpr double height = 480;
+  screen_placement p;
+  p.scale = std::max(std::min(area.width / width, area.height / height), 1e-6);
+  p.origin_x = area.left + (area.width - width * p.scale) / 2;
+  p.origin_y = area.top + (area.height - height * p.scale) / 2;
+  return p;
+}
 
 // Paper sizes of a printed report.
 enum class paper_size { a4, letter };
@@ -81,6 +48,17 @@ struct paper_dimensions {
   double height = 0;
 };
 paper_dimensions paper_points(paper_size paper);
+
+// The layout of a document's pages, in points: the margin on every side, and the room a
+// graphics page leaves under its heading before the screen.
+inline constexpr double document_margin = 48;
+inline constexpr double picture_heading_room = 24;
+// Where the graphics pages of a document on this paper put the screen: across the page between
+// the margins, under the heading, in the screen's proportions.
+inline page_area picture_area_on(const paper_dimensions& paper) {
+  const double width = paper.width - 2 * document_margin;
+  return {document_margin, document_margin + picture_heading_room, width, width * 3 / 4};
+}
 
 // A line of a text page: body text in a monospaced face, or a heading in bold over what follows.
 enum class line_style { body, heading };
@@ -115,8 +93,10 @@ class pdf_document {
   void add_text_pages(const std::vector<document_line>& lines, int columns_per_page = 1);
 
   int page_count() const;
-  // Where graphics pages put the screen, and the characters a text line holds.
+  // Where graphics pages put the screen, the screen's scale and origin there, and the characters
+  // a text line holds.
   page_area picture_area() const;
+  screen_placement picture_placement() const;
   int text_columns() const;
 
   // Writes the rest of the file and closes it; false, with error() set, when it could not be

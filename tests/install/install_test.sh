@@ -65,6 +65,36 @@ KEYS
     grep -q "Printouts appended to printer.prn" stderr.txt ||
       fail "the run did not say where the printouts went: $(cat stderr.txt)"
     [ ! -e "$prefix/share/qxdesign/buck.dsn" ] || fail "a design file landed among the data"
+
+    # The page library is installed beside the program, which starts without it and loads it
+    # for the first page it makes: a PDF report, and a printout rendered as a PNG page.
+    pages=$(find "$prefix" -name qxdesign-pages.so)
+    [ -n "$pages" ] || fail "the page library was not installed"
+    case $pages in "$prefix"/lib*/qxdesign/qxdesign-pages.so) ;;
+      *) fail "the page library is at $pages, not in lib/qxdesign" ;; esac
+    buck=(--set Vinmin=12 --set Vinmax=15 --set Tamax=30 --set Tamin=-10 --set Vout=5.5
+      --set Ilmax=.8 --set Diode=F)
+    run design buck "${buck[@]}" --pdf report.pdf >report.json 2>stderr.txt ||
+      fail "the design command with --pdf failed: $(cat stderr.txt)"
+    [ "$(head -c 5 report.pdf)" = "%PDF-" ] || fail "report.pdf is not a PDF"
+    # The same buck, not saved, its schematic printed.
+    cat >print-keys.txt <<'KEYS'
+x x
+n 3 12<Enter>15<Enter>30<Enter>-10<Enter>5.5<Enter>.8<Enter>F<Enter><End>
+y n n n n
+x x y n n
+KEYS
+    run --keys print-keys.txt --printer page.png >/dev/null 2>stderr.txt ||
+      fail "the dialogue printing to a PNG page failed: $(cat stderr.txt)"
+    [ "$(head -c 4 page.png | tail -c 3)" = "PNG" ] || fail "the printout is not a PNG page"
+    # Without the library the program still starts and designs; a page it cannot make is a
+    # failure that says why.
+    mv "$pages" "$work/pages-moved.so"
+    status=0
+    run design buck "${buck[@]}" --pdf missing.pdf >/dev/null 2>stderr.txt || status=$?
+    mv "$work/pages-moved.so" "$pages"
+    [ "$status" = 1 ] || fail "a PDF without the page library ended with $status, not 1"
+    grep -q 'page library' stderr.txt || fail "no word of the missing page library: $(cat stderr.txt)"
     echo "installed program: catalogues and help found in $prefix/share/qxdesign"
     ;;
   man)

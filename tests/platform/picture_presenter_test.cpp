@@ -224,6 +224,26 @@ TEST(PicturePresenter, PixelModesScaleByWholeNumbersCentredClearOfTheBottomRow) 
   }
 }
 
+// The test vectors of RFC 4648, and every byte value through the decoder the picture tests use.
+TEST(PicturePresenter, PicturesTravelInStandardBase64) {
+  const std::pair<std::string, std::string> vectors[] = {{"", ""},
+                                                         {"f", "Zg=="},
+                                                         {"fo", "Zm8="},
+                                                         {"foo", "Zm9v"},
+                                                         {"foob", "Zm9vYg=="},
+                                                         {"fooba", "Zm9vYmE="},
+                                                         {"foobar", "Zm9vYmFy"}};
+  for (const auto& [data, text] : vectors)
+    EXPECT_EQ(base64(data), text) << data;
+  std::string every_byte;
+  for (int b = 0; b < 256; ++b)
+    every_byte += static_cast<char>(b);
+  for (std::size_t length = 0; length <= every_byte.size(); length += 85) {
+    const std::string data = every_byte.substr(0, length) + every_byte.substr(256 - length % 3);
+    EXPECT_EQ(test::base64_decode(base64(data)), data) << length;
+  }
+}
+
 TEST(PicturePresenter, KittyImageIsPngAndIsRemovedWithItsData) {
   test::named_picture buck = test::buck_picture();
   picture_target target;

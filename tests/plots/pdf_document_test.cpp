@@ -68,9 +68,9 @@ placement write_report(const std::string& path, paper_size paper) {
   placement where;
   pdf_document document(path, paper, "Buck 18-36 V to 5.435 V at 0.75 A");
   EXPECT_TRUE(document.ok()) << document.error();
+  const screen_placement placed = document.picture_placement();
+  where = {placed.scale, placed.origin_x, placed.origin_y};
   document.add_graphics_page("Schematic", [&](Graphics& g) {
-    auto& page = dynamic_cast<VectorGraphics&>(g);
-    where = {page.scale(), page.origin_x(), page.origin_y()};
     schematic_bitmap bitmap;
     schematic_canvas canvas(&g, bitmap);
     buck_adjustable(canvas);
@@ -409,9 +409,9 @@ TEST_F(PdfTools, ArcsAndWindingsTurnTheWayTheScreenDrawsThem) {
   placement where;
   {
     pdf_document document(pdf.string(), paper_size::letter, "Flyback");
+    const screen_placement placed = document.picture_placement();
+    where = {placed.scale, placed.origin_x, placed.origin_y};
     document.add_graphics_page("Flyback, three outputs", [&](Graphics& g) {
-      auto& page = dynamic_cast<VectorGraphics&>(g);
-      where = {page.scale(), page.origin_x(), page.origin_y()};
       schematic_bitmap bitmap;
       schematic_canvas canvas(&g, bitmap);
       flyback_three_outputs(canvas);
