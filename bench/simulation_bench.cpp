@@ -1,7 +1,8 @@
-// The simulation of one design per converter, as the review screen would start it: the four
-// corners with their start-ups and the loop check, on the simulation's own thread, while this
-// thread polls the progress as an interface redrawing its progress bar would. Reports the
-// seconds each design takes and the longest the polling thread waited between two polls.
+// The simulation of designs of every converter, as the review screen would start it: the four
+// corners, the start-up where it is worst, the averaged model and the loop's tones, in worker
+// processes at once, while this thread polls the progress as an interface redrawing its
+// progress bar would. Reports the seconds each design takes, the longest the polling thread
+// waited between two polls, and the loop's margin as measured and as the averaged model gives it.
 
 #include <benchmark/benchmark.h>
 
@@ -31,6 +32,7 @@ void simulate_design(benchmark::State& state, test::design_fixture (*design)()) 
   options.analysed_crossover_hz = f.expected.crossover_hz;
   double longest_gap = 0;
   double polls = 0;
+  double margin = 0, averaged = 0;
   bool completed = true;
   for (auto _ : state) {
     simulation_job job(f.circuit, options);
@@ -44,9 +46,13 @@ void simulate_design(benchmark::State& state, test::design_fixture (*design)()) 
       ++polls;
     }
     completed = completed && job.result().status == simulation_status::completed;
+    margin = job.result().loop.phase_margin_deg.value_or(-999);
+    averaged = job.result().loop.averaged.phase_margin_deg.value_or(-999);
   }
   state.counters["longest_poll_gap_ms"] = longest_gap * 1e3;
   state.counters["polls"] = polls;
+  state.counters["margin_deg"] = margin;
+  state.counters["averaged_margin_deg"] = averaged;
   if (!completed) state.SkipWithError("the simulation did not complete");
 }
 
@@ -65,6 +71,14 @@ BENCHMARK_CAPTURE(simulate_design, buckboost, test::buckboost_5_10_to_minus_12)
     ->UseRealTime()
     ->Iterations(1);
 BENCHMARK_CAPTURE(simulate_design, flyback, test::flyback_10_15_to_5)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(simulate_design, buckboost_continuous, test::buckboost_10_15_to_minus_5)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(simulate_design, buckboost_discontinuous, test::buckboost_10_20_to_minus_12)
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -23,6 +23,10 @@ struct bode_data {
   std::vector<bode_point> points;
   std::optional<double> crossover_hz;
   std::optional<double> phase_margin_deg;
+  // A simulation's second opinions beside the analysed curve: the averaged model's loop gain
+  // (drawn dashed) and the tones of the switched measurement (drawn as rings). Empty: not drawn.
+  std::vector<bode_point> averaged;
+  std::vector<bode_point> switched;
 };
 
 }  // namespace qx

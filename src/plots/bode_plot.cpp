@@ -208,6 +208,92 @@ void crossover_marks(Graphics& graphics, const bode_axes& axes, const bode_marks
   }
 }
 
+// The other curve's phases, each moved by whole turns to lie nearest the analysed curve (or,
+// beyond its frequencies, the other curve's previous point), so that both are read alike.
+std::vector<double> phases_beside(const std::vector<bode_point>& main,
+                                  const std::vector<double>& main_phase,
+                                  const std::vector<bode_point>& other) {
+  std::vector<double> out;
+  for (const bode_point& p : other) {
+    double reference;
+    if (!main.empty() && p.frequency_hz >= main.front().frequency_hz &&
+        p.frequency_hz <= main.back().frequency_hz)
+      reference = interpolate_at(main, main_phase, p.frequency_hz);
+    else if (!out.empty())
+      reference = out.back();
+    else if (!main_phase.empty())
+      reference = main_phase.front();
+    else
+      reference = -90;
+    out.push_back(p.phase_deg - 360 * std::round((p.phase_deg - reference) / 360));
+  }
+  return out;
+}
+
+// A curve drawn in dashes: 4 pixels on, 3 off, along its length.
+void dashed_curve(Graphics& graphics, const plot_rect& area,
+                  const std::vector<plot_point>& points) {
+  constexpr double on = 4, cycle = 7;
+  double along = 0;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    plot_point a = points[i - 1], b = points[i];
+    double length = std::hypot(b.x - a.x, b.y - a.y);
+    if (!(length > 0)) continue;
+    double done = 0;
+    while (done < length) {
+      double phase = std::fmod(along, cycle);
+      double step = std::min(length - done, phase < on ? on - phase : cycle - phase);
+      if (phase < on) {
+        plot_point from{a.x + (b.x - a.x) * done / length, a.y + (b.y - a.y) * done / length};
+        plot_point to{a.x + (b.x - a.x) * (done + step) / length,
+                      a.y + (b.y - a.y) * (done + step) / length};
+        clipped_line(graphics, area, from, to);
+      }
+      done += step;
+      along += step;
+    }
+  }
+}
+
+// The averaged model dashed and the switched tones as rings, within the analysed curve's
+// frequencies, and a key to the three along the top of the magnitude panel.
+void second_opinions(Graphics& graphics, const bode_axes& axes, const bode_data& data) {
+  if (data.averaged.empty() && data.switched.empty()) return;
+  const std::vector<bode_point> main = plottable_points(data);
+  const std::vector<double> main_phase = continuous_phase(data);
+  auto inside = [&](const std::vector<bode_point>& points) {
+    std::vector<bode_point> kept;
+    for (const bode_point& p : points)
+      if (plottable(p) && p.frequency_hz >= axes.low_hz && p.frequency_hz <= axes.high_hz)
+        kept.push_back(p);
+    return kept;
+  };
+  const std::vector<bode_point> averaged = inside(data.averaged);
+  if (!averaged.empty()) {
+    std::vector<double> magnitudes;
+    for (const bode_point& p : averaged)
+      magnitudes.push_back(p.magnitude_db);
+    dashed_curve(graphics, axes.magnitude_panel, curve(axes, averaged, magnitudes, true));
+    dashed_curve(graphics, axes.phase_panel,
+                 curve(axes, averaged, phases_beside(main, main_phase, averaged), false));
+  }
+  const std::vector<bode_point> switched = inside(data.switched);
+  const std::vector<double> switched_phase = phases_beside(main, main_phase, switched);
+  for (std::size_t i = 0; i < switched.size(); ++i) {
+    const int x = static_cast<int>(std::lround(axes.x_of_frequency(switched[i].frequency_hz)));
+    const int ym = static_cast<int>(std::lround(axes.y_of_magnitude(switched[i].magnitude_db)));
+    const int yp = static_cast<int>(std::lround(axes.y_of_phase(switched_phase[i])));
+    for (const auto& [panel, y] :
+         {std::pair{axes.magnitude_panel, ym}, std::pair{axes.phase_panel, yp}})
+      if (y - 2 > panel.top && y + 2 < panel.bottom) graphics.circle(x, y, 2);
+  }
+  std::string key = "analysed";
+  if (!averaged.empty()) key += ", - - averaged";
+  if (!switched.empty()) key += ", o switched";
+  put_text(graphics, axes.magnitude_panel.right, axes.magnitude_panel.top - 12,
+           text_horizontal::right, text_vertical::top, key);
+}
+
 }  // namespace
 
 double bode_axes::x_of_frequency(double hz) const {
@@ -386,6 +472,7 @@ void draw_bode_plot(Graphics& graphics, const bode_data& data) {
     draw_curve(graphics, magnitude, curve(axes, points, magnitudes, true));
     draw_curve(graphics, phase, curve(axes, points, continuous_phase(data), false));
   }
+  second_opinions(graphics, axes, data);
 
   if (const std::optional<bode_marks> marks = bode_crossover_marks(data)) {
     crossover_marks(graphics, axes, *marks);

@@ -11,6 +11,14 @@ bode_data bode_of(const design_report& report) {
     data.crossover_hz = report.loop.outcome.crossover_frequency;
     data.phase_margin_deg = report.loop.outcome.phase_margin;
   }
+  if (report.simulation) {
+    const simulation::loop_result& loop = report.simulation->result.loop;
+    if (loop.averaged.computed)
+      for (const auto& p : loop.averaged.points)
+        data.averaged.push_back({p.frequency, p.magnitude_db, p.phase_deg});
+    for (const auto& p : loop.points)
+      data.switched.push_back({p.frequency, p.magnitude_db, p.phase_deg});
+  }
   return data;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <complex>
+#include <optional>
+#include <string>
 
 #include "simulation/netlist.hpp"
 #include "simulation/ngspice_engine.hpp"
@@ -10,6 +12,9 @@ namespace qx::simulation {
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
+// The averaged model regulates as the chip does: its output where the divider puts it, to the
+// switched simulation's regulation tolerance.
+constexpr double averaged_regulation_tolerance = 0.02;
 
 }  // namespace
 
@@ -40,18 +45,61 @@ std::optional<crossover_point> find_crossover(const std::vector<loop_point>& p) 
   return std::nullopt;
 }
 
+// Why the averaged model's operating point is none the converter can have, or an empty text: a
+// duty cycle outside (0, the chip's longest], a rectifier share below 0, the two over the whole
+// cycle, or the regulated output away from where the divider puts it. The search for the point
+// may warn of a singular step it recovered from; a point that passes counts all the same.
+std::string operating_point_problem(const converter_circuit& c, const std::string& deck) {
+  std::string op = deck.substr(0, deck.find("\n.ac ") + 1) + ".op\n.end\n";
+  probe_names p = converter_probes(c);
+  std::vector<std::string> wanted = {"d", "d2", p.output_voltages[0]};
+  run_outcome r = run_netlist(op, wanted, nullptr, {});
+  auto value = [&](const std::string& name) -> std::optional<double> {
+    auto it = r.vectors.find(name);
+    if (it == r.vectors.end() || it->second.empty()) return std::nullopt;
+    return it->second.front();
+  };
+  std::optional<double> d = value("d"), d2 = value("d2"), v = value(p.output_voltages[0]);
+  if (!d || !d2 || !v)
+    return r.message.empty() ? "the averaged model has no operating point" : r.message;
+  constexpr double slack = 1e-6;
+  const double set = divider_output_voltage(c);
+  if (*d <= 0 || *d > c.chip.maximum_duty + slack || *d2 < -slack || *d + *d2 > 1 + slack)
+    return "the averaged model's operating point has a duty cycle of " + std::to_string(*d) +
+           ", which the converter cannot run at";
+  if (std::fabs(*v - set) > averaged_regulation_tolerance * std::fabs(set))
+    return "the averaged model's output settles at " + std::to_string(*v) +
+           " V, not where the "
+           "divider puts it";
+  return {};
+}
+
 averaged_loop averaged_loop_gain(const converter_circuit& c, const operating_corner& corner) {
   averaged_loop out;
   const double highest = c.chip.switching_frequency / 2;
-  std::string deck =
-      write_averaged_netlist(c, corner, averaged_lowest_hz, highest, averaged_points_per_decade);
+  std::string deck, problem;
+  for (averaged_start start : {averaged_start::estimate, averaged_start::inductor_too}) {
+    deck = write_averaged_netlist(c, corner, averaged_lowest_hz, highest,
+                                  averaged_points_per_decade, start);
+    std::string why = operating_point_problem(c, deck);
+    if (why.empty()) {
+      problem.clear();
+      break;
+    }
+    if (problem.empty()) problem = why;
+  }
+  if (!problem.empty()) {
+    out.message = problem;
+    return out;
+  }
   probe_names p = converter_probes(c);
   std::vector<std::string> wanted = {"frequency", p.sense};
   if (!p.regulated.empty()) wanted.push_back(p.regulated);
   if (!p.chip_ground.empty()) wanted.push_back(p.chip_ground);
+  // The same search as above, to the same point: its warnings on the way do not count.
   run_outcome r = run_netlist(deck, wanted, nullptr, {});
-  if (r.status != run_status::finished) {
-    out.message = r.message.empty() ? "the averaged model has no operating point" : r.message;
+  if (!r.complex_vectors.count("frequency")) {
+    out.message = r.message.empty() ? "the averaged model's analysis gave no loop gain" : r.message;
     return out;
   }
   auto vector_of = [&](const std::string& name) {

@@ -289,14 +289,7 @@ void write_feedback(deck& d, const converter_circuit& c, const netlist_request& 
     const loop_injection& inj = *r.injection;
     d.comment("Loop-gain injection: a tone of " + human(inj.amplitude, "V") + " at " +
               decimal_text(inj.frequency, 2) + " Hz in series with the divider");
-    // A raised-cosine rise of the amplitude, so that switching the tone on excites the loop's
-    // slow modes as little as it can.
-    std::string envelope = inj.ramp_time > 0
-                               ? "(time < " + num(inj.ramp_time) + " ? 0.5 * (1 - cos(" +
-                                     num(pi / inj.ramp_time) + " * time)) : 1)"
-                               : "1";
-    d.line("Bloop sense " + regulated + " V = " + num(inj.amplitude) + " * " + envelope +
-           " * sin(" + significant_text(2 * pi * inj.frequency, 12) + " * time)");
+    d.line(injection_source("sense", regulated, inj));
   } else {
     d.comment("Loop-gain injection point (no signal in this run)");
     d.line("Vloop sense " + regulated + " 0");
@@ -758,7 +751,8 @@ void write_averaged_output(deck& d, const converter_circuit& c, std::size_t i,
 }  // namespace
 
 std::string write_averaged_netlist(const converter_circuit& c, const operating_corner& corner,
-                                   double low_hz, double high_hz, int points_per_decade) {
+                                   double low_hz, double high_hz, int points_per_decade,
+                                   averaged_start start) {
   operating_estimate e = estimate_operating_point(c, corner);
   netlist_request r;
   r.corner = corner;
@@ -779,7 +773,11 @@ std::string write_averaged_netlist(const converter_circuit& c, const operating_c
       num(c.kind == converter_kind::flyback ? c.transformer.primary_inductance : c.inductance);
   std::string chip_ground = "0";
   std::string regulated = output_node(c, 0);
-  std::string shares = "(v(d) + max(v(d2), 0))";
+  // The rectifier's share of the inductor current, d2 / (d + d2). Where d2 falls below 0 (only
+  // ever on the way to the operating point) it is taken as a smooth positive value, so that
+  // the share keeps its slope in iL and the search does not stall on a flat step.
+  const std::string rectifier = "(0.5 * (v(d2) + sqrt(v(d2) * v(d2) + 1e-8)))";
+  const std::string share = rectifier + " / (v(d) + " + rectifier + ")";
   d.comment("---- Averaged power stage ----");
   switch (c.kind) {
     case converter_kind::buck:
@@ -796,7 +794,7 @@ std::string write_averaged_netlist(const converter_circuit& c, const operating_c
       write_averaged_inductor(d, c, "vin", "sw");
       d.line("Bswitch_node sw 0 V = v(vin) - v(d) * (" + stage.on_voltage +
              ") + v(d2) * (v(out) + " + vd1 + " - v(vin))");
-      d.line("Grectifier 0 out value = { i(Vinductor) * max(v(d2), 0) / " + shares + " }");
+      d.line("Grectifier 0 out value = { i(Vinductor) * " + share + " }");
       write_averaged_output(d, c, 0, corner);
       break;
     case converter_kind::buckboost:
@@ -805,7 +803,7 @@ std::string write_averaged_netlist(const converter_circuit& c, const operating_c
       d.line("Bswitch_node sw 0 V = v(d) * (" + stage.on_voltage + ") - v(d2) * (" + vd1 +
              " - v(out))");
       write_averaged_inductor(d, c, "sw", "0");
-      d.line("Grectifier out 0 value = { i(Vinductor) * max(v(d2), 0) / " + shares + " }");
+      d.line("Grectifier out 0 value = { i(Vinductor) * " + share + " }");
       write_averaged_output(d, c, 0, corner);
       chip_ground = "out";
       regulated = "0";
@@ -820,7 +818,7 @@ std::string write_averaged_netlist(const converter_circuit& c, const operating_c
       d.line("Lp primary_in sw " + stage.inductance);
       d.line("Bswitch_node sw 0 V = v(vin) - v(d) * (" + stage.on_voltage +
              ") + v(d2) * v(reflected)");
-      d.line("Gsecondaries 0 reflected value = { i(Vinductor) * max(v(d2), 0) / " + shares + " }");
+      d.line("Gsecondaries 0 reflected value = { i(Vinductor) * " + share + " }");
       for (std::size_t i = 0; i < c.outputs.size(); ++i) {
         const output_stage& o = c.outputs[i];
         std::string n = std::to_string(i + 1);
@@ -882,6 +880,24 @@ std::string write_averaged_netlist(const converter_circuit& c, const operating_c
   std::string nodeset = ".nodeset";
   for (std::size_t i = 0; i < c.outputs.size(); ++i)
     nodeset += " v(" + output_node(c, i) + ")=" + num(e.output_voltages[i]);
+  // The inductor is a short at the operating point: both its ends where its far end is, when
+  // asked.
+  double far_end = 0;
+  switch (c.kind) {
+    case converter_kind::buck:
+      far_end = e.output_voltages[0];
+      break;
+    case converter_kind::boost:
+    case converter_kind::flyback:
+      far_end = corner.vin;
+      break;
+    case converter_kind::buckboost:
+      break;
+  }
+  if (start == averaged_start::inductor_too)
+    nodeset += " v(sw)=" + num(far_end) + " v(" +
+               std::string(c.kind == converter_kind::flyback ? "primary_in" : "l1_in") +
+               ")=" + num(far_end);
   if (c.kind == converter_kind::flyback)
     nodeset += " v(reflected)=" + num((std::fabs(e.output_voltages[0]) + c.outputs[0].diode_drop) /
                                       c.outputs[0].turns_ratio);
@@ -893,6 +909,19 @@ std::string write_averaged_netlist(const converter_circuit& c, const operating_c
   d.line(".ac dec " + std::to_string(points_per_decade) + " " + num(low_hz) + " " + num(high_hz));
   d.line(".end");
   return d.finish({}).text;
+}
+
+std::string injection_source(const std::string& sense, const std::string& regulated,
+                             const loop_injection& inj) {
+  // A raised-cosine rise of the amplitude, so that switching the tone on excites the loop's
+  // slow modes as little as it can.
+  std::string envelope = inj.ramp_time > 0
+                             ? "(time < " + num(inj.ramp_time) + " ? 0.5 * (1 - cos(" +
+                                   num(pi / inj.ramp_time) + " * time)) : 1)"
+                             : "1";
+  return "Bloop " + sense + " " + (regulated.empty() ? std::string("0") : regulated) +
+         " V = " + num(inj.amplitude) + " * " + envelope + " * sin(" +
+         significant_text(2 * pi * inj.frequency, 12) + " * time)";
 }
 
 double netlist_period(const converter_circuit& c) {

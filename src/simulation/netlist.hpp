@@ -93,6 +93,11 @@ struct netlist {
 
 netlist write_netlist(const converter_circuit& c, const netlist_request& request);
 
+// The injection's source line: a tone in series from `regulated` (empty or "0": system ground)
+// up to `sense`, its amplitude rising over the ramp time.
+std::string injection_source(const std::string& sense, const std::string& regulated,
+                             const loop_injection& injection);
+
 // The switching period as the netlist's oscillator has it (to its seven digits): a tone meant to
 // fit a whole number of switching cycles is placed on this period, not on the exact one.
 double netlist_period(const converter_circuit& c);
@@ -102,8 +107,13 @@ double netlist_period(const converter_circuit& c);
 // amplifier and compensation as in the switched netlist, the modulator as the duty cycle it sets,
 // and a unit signal in series at the divider's top (vectors "sense" and the regulated node, both
 // against the chip's ground, as in `converter_probes`).
+// Where the search for its operating point starts: the outputs and the compensation where the
+// estimate puts them, and the inductor's ends as well. Either start may end on a point no
+// converter reaches (the averaged equations have such solutions); the caller tries the other.
+enum class averaged_start { estimate, inductor_too };
 std::string write_averaged_netlist(const converter_circuit& c, const operating_corner& corner,
-                                   double low_hz, double high_hz, int points_per_decade);
+                                   double low_hz, double high_hz, int points_per_decade,
+                                   averaged_start start = averaged_start::estimate);
 
 // The netlist an engineer takes away: a run at the lowest input and full load from the
 // estimated steady state, over 200 switching cycles.

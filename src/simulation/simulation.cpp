@@ -15,6 +15,7 @@
 #include "simulation/netlist.hpp"
 #include "simulation/ngspice_engine.hpp"
 #include "simulation/operating_estimate.hpp"
+#include "simulation/tone_measurement.hpp"
 #include "simulation/waveform_analysis.hpp"
 #include "simulation/wire.hpp"
 
@@ -42,8 +43,12 @@ constexpr double standing_fraction = 0.003;
 constexpr int most_corrections = 3;
 // A slow loop needs longer before its settling can be judged: up to 150 cycles.
 constexpr int most_least_cycles = 150;
-// A start-up is followed for at most 150 cycles.
-constexpr int most_start_up_cycles = 150;
+// A start-up is followed for three times the rise the estimate expects (the rise, its overshoot
+// and its return), at least 150 cycles and at most 1,500 (29 ms): the one start-up runs beside
+// the loop's tones, which take as long.
+constexpr int least_start_up_cycles = 150;
+constexpr int most_start_up_cycles = 1500;
+constexpr double start_up_rises = 3;
 // Cycles kept for the waveform picture, and samples per cycle.
 constexpr int waveform_cycles = 4;
 constexpr std::size_t waveform_samples_per_cycle = 100;
@@ -67,6 +72,7 @@ constexpr double discontinuous_share = 0.03;
 // tone's component.
 constexpr int loop_tones = 8;
 constexpr double loop_decade_span = 10;
+constexpr double lowest_tone_share = 0.5;  // of the crossover
 constexpr int fewest_cycles_per_tone_period = 4;
 // The first amplitude, a share of the output, and the second twice it: a loop that is linear
 // there answers both alike, to 1 dB and 3 degrees. Where they differ, the ripple at the
@@ -78,11 +84,10 @@ constexpr double amplitude_ratio = 2;
 constexpr double amplitude_agreement_db = 1;
 constexpr double amplitude_agreement_deg = 3;
 // A window of whole tone periods, at least 16 switching cycles long, sliding cycle by cycle; the
-// injection's own transient has died once windows an eighth of a window apart agree to half a
-// percent (0.04 dB, 0.3 degrees) and what an exponential approach still has to come is below
-// that too. The tone rises over three loop time constants 1 / (2π fc), and only windows after
-// that count. A tone that will not settle within 2,400 cycles more is measured again with
-// windows twice as long, once.
+// injection's own transient has died once windows some cycles apart agree to half a percent
+// (0.04 dB, 0.3 degrees) and what an exponential approach still has to come is below that too. The
+// tone rises over three loop time constants 1 / (2π fc), and only windows after that count. A tone
+// that will not settle within 2,400 cycles more is measured again with windows twice as long, once.
 constexpr int least_window_cycles = 16;
 constexpr double window_agreement = 0.005;
 constexpr double settling_time_constants = 3;
@@ -506,26 +511,29 @@ start_up_run run_start_up(const converter_circuit& c, const operating_corner& co
                           const progress_sink& progress) {
   start_up_run out;
   const double period = 1 / c.chip.switching_frequency;
-  netlist_request request;
-  request.corner = corner;
-  request.kind = run_kind::start_up;
-  request.stop_time = (most_start_up_cycles + 2) * period;
-  request.max_step = step_for(c);
-  double followed = most_start_up_cycles * period;
   // A rise that will clearly take longer than the run follows is not run at all.
   double rise = estimated_rise_time(c, corner);
-  if (rise > 2 * followed) {
+  const double longest = most_start_up_cycles * period;
+  if (!std::isfinite(rise) || rise * 2 > longest) {
     out.note = std::isfinite(rise)
                    ? "the output needs about " + decimal_text(rise * 1e3, 1) +
-                         " ms to rise, longer than the " + decimal_text(followed * 1e3, 2) +
+                         " ms to rise, longer than the " + decimal_text(longest * 1e3, 2) +
                          " ms a start-up is followed"
                    : "the chip's current limit leaves no current over to raise the output";
     return out;
   }
+  const int cycles = std::clamp(static_cast<int>(std::ceil(start_up_rises * rise / period)),
+                                least_start_up_cycles, most_start_up_cycles);
+  const double followed = cycles * period;
+  netlist_request request;
+  request.corner = corner;
+  request.kind = run_kind::start_up;
+  request.stop_time = (cycles + 2) * period;
+  request.max_step = step_for(c);
   for (integration_method method : methods) {
     request.integration = method;
     netlist n = write_netlist(c, request);
-    start_up_watch watch(period, n.probes.output_voltages[0], target, most_start_up_cycles);
+    start_up_watch watch(period, n.probes.output_voltages[0], target, cycles);
     metered<start_up_watch> observer(watch, progress, n, request.max_step);
     std::vector<std::string> wanted = {"time", n.probes.output_voltages[0]};
     for (const std::string& v : {n.probes.switch_high, n.probes.switch_low, std::string("vin")})
@@ -567,13 +575,13 @@ start_up_run run_start_up(const converter_circuit& c, const operating_corner& co
 class tone_watch {
  public:
   tone_watch(const probe_names& p, double frequency, double period, int window_cycles,
-             int first_end, int most_cycles)
+             int first_end, int most_cycles, int spacing)
       : sense_(p.sense),
         regulated_(p.regulated),
         ground_(p.chip_ground),
         dft_(frequency, period, static_cast<std::size_t>(window_cycles), 2),
         period_(period),
-        spacing_(std::max(1, window_cycles / 8)),
+        spacing_(spacing),
         first_end_(first_end),
         most_cycles_(most_cycles) {}
 
@@ -669,6 +677,50 @@ struct tone_run {
   int window_cycles = 0;
 };
 
+}  // namespace
+
+tone_reading measure_tone(const std::string& deck, const tone_probes& probes, double frequency,
+                          double period, int window_cycles, double ramp_time, int scale,
+                          double max_step, const std::function<void(double)>& progress) {
+  tone_reading out;
+  const int first_end = static_cast<int>(std::ceil(ramp_time / period - 1e-9)) + window_cycles;
+  const int most_cycles = first_end + std::max(most_tone_cycles * scale, 4 * window_cycles);
+  probe_names p;
+  p.sense = probes.sense;
+  p.regulated = probes.regulated;
+  p.chip_ground = probes.ground;
+  p.comparators = probes.events;
+  netlist n;
+  n.probes = p;
+  // Windows compared an eighth of a window apart, but never closer than twice the tone's
+  // ramp (the loop's settling time): a transient that rings near the tone beats slowly with it,
+  // and windows a few cycles apart would agree while it still stands; a window apart at most.
+  const int ramp_cycles = first_end - window_cycles;
+  const int spacing = std::min(window_cycles, std::max(window_cycles / 8, 2 * ramp_cycles));
+  tone_watch watch(p, frequency, period, window_cycles, first_end, most_cycles,
+                   std::max(1, spacing));
+  progress_sink sink = progress;
+  metered<tone_watch> observer(watch, sink, n, max_step);
+  run_outcome outcome = run_netlist(deck, {"time"}, &observer, {});
+  if (outcome.status == run_status::failed) {
+    out.message = outcome.message;
+    out.gave_up = gave_up(outcome);
+    return out;
+  }
+  if (!watch.measured() || std::abs(watch.gain()) <= 0) {
+    out.message = "the loop measurement saw no signal";
+    return out;
+  }
+  out.ok = true;
+  out.gain = watch.gain();
+  out.settled = watch.settled();
+  out.window_cycles = window_cycles;
+  out.settling_cycles = watch.settling_cycles(window_cycles);
+  return out;
+}
+
+namespace {
+
 tone_run run_tone(const converter_circuit& c, const corner_result& corner,
                   const circuit_state& state, const tone_plan& plan, double amplitude,
                   double least_time, int scale, const progress_sink& progress) {
@@ -678,13 +730,13 @@ tone_run run_tone(const converter_circuit& c, const corner_result& corner,
   // The tone rises over the loop's settling time (at least two switching cycles); a window
   // counts only once it lies wholly after that.
   const double ramp = std::max(least_time, 2 * period);
-  const int first_end = static_cast<int>(std::ceil(ramp / period - 1e-9)) + window_cycles;
-  const int most_cycles = first_end + std::max(most_tone_cycles * scale, 4 * window_cycles);
   netlist_request request;
   request.corner = corner.corner;
   request.kind = run_kind::loop_gain;
   request.start = state;
-  request.stop_time = (most_cycles + 2) * period;
+  request.stop_time = (static_cast<int>(std::ceil(ramp / period)) + window_cycles +
+                       std::max(most_tone_cycles * scale, 4 * window_cycles) + 2) *
+                      period;
   request.max_step = step_for(c);
   loop_injection injection;
   injection.frequency = plan.frequency;
@@ -694,24 +746,17 @@ tone_run run_tone(const converter_circuit& c, const corner_result& corner,
   for (integration_method method : methods) {
     request.integration = method;
     netlist n = write_netlist(c, request);
-    tone_watch watch(n.probes, plan.frequency, period, window_cycles, first_end, most_cycles);
-    metered<tone_watch> observer(watch, progress, n, request.max_step);
-    std::vector<std::string> wanted = {"time"};
-    run_outcome outcome = run_netlist(n.text, wanted, &observer, {});
-    if (gave_up(outcome) && method == integration_method::trapezoidal) continue;
-    if (outcome.status == run_status::failed) {
-      out.message = outcome.message;
-      return out;
-    }
-    if (!watch.measured() || std::abs(watch.gain()) <= 0) {
-      out.message = "the loop measurement saw no signal";
-      return out;
-    }
-    out.ok = true;
-    out.gain = watch.gain();
-    out.settled = watch.settled();
-    out.window_cycles = window_cycles;
-    out.settling_cycles = watch.settling_cycles(window_cycles);
+    tone_probes probes{n.probes.sense, n.probes.regulated, n.probes.chip_ground,
+                       n.probes.comparators};
+    tone_reading r = measure_tone(n.text, probes, plan.frequency, period, window_cycles, ramp,
+                                  scale, request.max_step, progress);
+    if (!r.ok && r.gave_up && method == integration_method::trapezoidal) continue;
+    out.ok = r.ok;
+    out.message = r.message;
+    out.gain = r.gain;
+    out.settled = r.settled;
+    out.settling_cycles = r.settling_cycles;
+    out.window_cycles = r.window_cycles;
     return out;
   }
   return out;
@@ -1043,11 +1088,13 @@ std::vector<tone_plan> plan_tones(const converter_circuit& c, double low, int co
   return plans;
 }
 
-// The decade the tones span: centred on the crossover expected, lowered as a whole where its top
-// would pass a quarter of the switching frequency.
+// The decade the tones span: from half the crossover expected to five times it (a tone's
+// period, which its window must hold whole, is the longer the lower it lies: the decade leans to
+// the faster side), lowered as a whole where its top would pass a quarter of the switching
+// frequency.
 double lowest_tone(const converter_circuit& c, double crossover) {
   const double highest = 1 / (fewest_cycles_per_tone_period * netlist_period(c));
-  double low = crossover / std::sqrt(loop_decade_span);
+  double low = crossover * lowest_tone_share;
   return std::min(low, highest / loop_decade_span);
 }
 

@@ -99,6 +99,16 @@ INSTANTIATE_TEST_SUITE_P(
             "BuckBoostAtTheSwitchLimit",
             with_sets({"design", "buckboost"}, {"Vinmin=5", "Vinmax=10", "Vout=-12", "Ilmax=.15"}),
             {"sim_peak_over_limit:fail"}},
+        // The two-output flyback with a continuous transformer: its leakage drives the switch
+        // to 50 V in steady state and past it on the start-up, which its rules do not see.
+        simulated_case{
+            "FlybackOverItsSwitchLimit",
+            {"design", "flyback",   "--set", "Vinmin=10.8", "--set", "Vinmax=13.2",
+             "--set",  "Tamax=40",  "--set", "Tamin=0",     "--set", "outputs=2",
+             "--set",  "Vout1=5",   "--set", "Ilmax1=1",    "--set", "Ilmin1=.1",
+             "--set",  "Vout2=-12", "--set", "Ilmax2=.2",   "--set", "Ilmin2=.02",
+             "--set",  "Diode1=S",  "--set", "Diode2=S",    "--set", "transformer=continuous"},
+            {"sim_switch_voltage_over_limit:fail", "sim_margin_lower:caution"}},
         simulated_case{
             "SoundBuck",
             with_sets({"design", "buck"}, {"Vinmin=12", "Vinmax=15", "Vout=5.5", "Ilmax=.8"}),

@@ -127,6 +127,42 @@ inline design_fixture buckboost_5_10_to_minus_12() {
   return f;
 }
 
+inline design_fixture buckboost(const std::string& name, double vinmin, double vinmax, double vout,
+                                double ilmax, double inductance, double cout, double esr,
+                                double gain, conduction_mode mode) {
+  design_fixture f;
+  f.name = name;
+  converter_circuit& c = f.circuit;
+  c.kind = converter_kind::buckboost;
+  c.vin_min = vinmin;
+  c.vin_max = vinmax;
+  c.chip = step_down_figures();
+  c.outputs = {output(vout, ilmax, cout, esr)};
+  c.inductance = inductance;
+  c.input_capacitors = {{1e-04, 0}};
+  c.divider = internal_divider(vout);
+  c.step_down.amplifier_gain = gain;
+  f.expected = expectation(c, 0, mode, 0, 0);
+  f.expected.crossover_hz.reset();
+  f.expected.phase_margin_deg.reset();
+  return f;
+}
+
+// design buckboost --set Vinmin=10 --set Vinmax=15 --set Vout=-5 --set Ilmax=.5 (Tamax 40,
+// Tamin 0, Schottky) on the shipped catalogues: 100 uH, Cout 1.604 mF with the 44.3 mOhm of
+// its ESR limit, Cin 100 uF, fixed 5 V part (K = 51); continuous at full load.
+inline design_fixture buckboost_10_15_to_minus_5() {
+  return buckboost("buck-boost 10-15 V to -5 V 0.5 A", 10, 15, -5, 0.5, 1e-04, 1.604027e-03,
+                   0.04427556, 51, conduction_mode::continuous);
+}
+
+// design buckboost --set Vinmin=10 --set Vinmax=20 --set Vout=-12 --set Ilmax=.1: 100 uH, a
+// 680 uF part of 43 mOhm, Cin 100 uF, fixed 12 V part (K = 74); discontinuous.
+inline design_fixture buckboost_10_20_to_minus_12() {
+  return buckboost("buck-boost 10-20 V to -12 V 0.1 A", 10, 20, -12, 0.1, 1e-04, 6.8e-04, 0.043,
+                   74, conduction_mode::discontinuous);
+}
+
 inline design_fixture boost(const std::string& name, double vinmin, double vinmax, double vout,
                             double ilmax, double inductance, double cout, double esr, double rc,
                             double cc, double ripple_limit, double crossover_hz,

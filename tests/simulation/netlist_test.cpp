@@ -235,8 +235,10 @@ TEST(Netlist, AveragedModelOfEachConverterReplacesTheSwitching) {
                            "max(v(vin) - 1.1, 1e-3) * 9.615385e-06 / 0.0003642191 + 0.76), "
                            "v(vc) / (0.08 * max(v(vin) - 1.1, 1e-3) * 1.923077e-05 / "
                            "0.0003642191 + 0.76))\n"));
-  EXPECT_THAT(t, HasSubstr("Grectifier 0 out value = { i(Vinductor) * max(v(d2), 0) / "
-                           "(v(d) + max(v(d2), 0)) }\n"));
+  // The rectifier's share d2 / (d + d2), d2 taken smoothly positive on the way to the point.
+  EXPECT_THAT(t, HasSubstr("Grectifier 0 out value = { i(Vinductor) * (0.5 * (v(d2) + "
+                           "sqrt(v(d2) * v(d2) + 1e-8))) / (v(d) + (0.5 * (v(d2) + "
+                           "sqrt(v(d2) * v(d2) + 1e-8)))) }\n"));
   // The search for the operating point starts where the estimate puts the output and Vc.
   EXPECT_THAT(t, HasSubstr(".nodeset v(out)=12 v(vc)="));
   // Flyback: the secondaries through an ideal transformer on the reflected voltage.
