@@ -19,8 +19,8 @@
 #include "platform/framebuffer.hpp"
 #include "platform/graphics.hpp"
 #include "platform/program_exit.hpp"
-#include "platform/signals.hpp"
 #include "platform/safe_file.hpp"
+#include "platform/signals.hpp"
 #include "plots/bode_plot.hpp"
 #include "plots/waveform_plot.hpp"
 #include "report/plot_data.hpp"
@@ -200,23 +200,24 @@ int finish_design(const design_outcome& outcome, const output_files& outputs, st
   design_report report = report_of_outcome(outcome);
   const bool simulation_asked = outputs.simulate || !outputs.netlist.empty();
   if (simulation_asked && !report.simulation_in.problem.empty())
-    err << "qxdesign: the design cannot be simulated: " << report.simulation_in.problem << '\n';
+    err << "qxdesign: the design cannot be simulated: "
+        << readable_message(report.simulation_in.problem) << '\n';
   else if (outputs.simulate) {
     report.simulation = simulate_design(report.simulation_in);
     if (std::string trouble = incomplete_simulation_text(report.simulation->result);
         !trouble.empty())
-      err << "qxdesign: " << trouble << '\n';
+      err << "qxdesign: " << readable_message(trouble) << '\n';
     for (const finding& f : report.simulation->findings)
-      err << "qxdesign: simulation " << severity_name(f.level) << ": " << f.text << '\n';
+      err << "qxdesign: simulation " << severity_name(f.level) << ": " << readable_message(f.text)
+          << '\n';
   }
   if (!write_output(out, err, outcome_json_text(outcome, &report))) return exit_bad_data;
   for (const finding& f : outcome.run.shown)
     if (f.level != severity::note)
-      err << "qxdesign: " << severity_name(f.level) << ": " << with_replacement_characters(f.text)
-          << '\n';
+      err << "qxdesign: " << severity_name(f.level) << ": " << readable_message(f.text) << '\n';
   std::string error = write_outputs(outputs, outcome, report);
   if (!error.empty()) {
-    err << "qxdesign: " << error << '\n';
+    err << "qxdesign: " << readable_message(error) << '\n';
     return exit_bad_data;
   }
   return exit_normal;
@@ -263,10 +264,10 @@ int run_design_command(const design_command& command, std::ostream& out, std::os
     if (!write_output(out, err, outcome_json_text(outcome, nullptr))) return exit_bad_data;
     for (const finding& f : outcome.run.shown)
       if (f.level == severity::fail)
-        err << "qxdesign: rule broken: " << with_replacement_characters(f.text) << '\n';
+        err << "qxdesign: rule broken: " << readable_message(f.text) << '\n';
     return exit_rule_broken;
   } catch (const usage_error& e) {
-    err << "qxdesign: " << e.what() << '\n';
+    err << "qxdesign: " << readable_message(e.what()) << '\n';
     return exit_bad_command_line;
   }
 }
@@ -278,10 +279,10 @@ int run_report_command(const report_command& command, std::ostream& out, std::os
     outputs.design_file.clear();
     return finish_design(outcome, outputs, out, err);
   } catch (const usage_error& e) {
-    err << "qxdesign: " << e.what() << '\n';
+    err << "qxdesign: " << readable_message(e.what()) << '\n';
     return exit_bad_command_line;
   } catch (const design_file_error& e) {
-    err << "qxdesign: " << with_replacement_characters(e.report()) << '\n';
+    err << "qxdesign: " << readable_message(e.report()) << '\n';
     return exit_bad_data;
   }
 }
@@ -323,7 +324,7 @@ int run_sweep_command(const sweep_command& command, std::ostream& out, std::ostr
     }
     return exit_normal;
   } catch (const usage_error& e) {
-    err << "qxdesign: " << e.what() << '\n';
+    err << "qxdesign: " << readable_message(e.what()) << '\n';
     return exit_bad_command_line;
   }
 }

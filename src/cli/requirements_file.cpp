@@ -152,14 +152,19 @@ std::vector<file_requirement> read_requirements_file(const std::string& path) {
     case input_status::failed:
       throw usage_error("cannot read the requirements file " + path);
   }
+  return read_requirements_text(path, in.bytes);
+}
+
+std::vector<file_requirement> read_requirements_text(const std::string& path,
+                                                     std::string_view bytes) {
   // The parser takes a zero byte for the end of the text and would pass over what follows it.
-  if (std::size_t zero = in.bytes.find('\0'); zero != std::string::npos)
+  if (std::size_t zero = bytes.find('\0'); zero != std::string::npos)
     throw usage_error("the requirements file " + path +
                       " is not JSON: it holds a zero byte (at "
                       "byte " +
                       std::to_string(zero + 1) + ")");
   requirements_reader reader(path);
-  if (!json::sax_parse(in.bytes, &reader)) throw usage_error(reader.problem);
+  if (!json::sax_parse(bytes, &reader)) throw usage_error(reader.problem);
   return std::move(reader.requirements);
 }
 

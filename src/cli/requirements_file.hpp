@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/requests.hpp"
@@ -34,5 +35,8 @@ struct file_requirement {
 // taken (unreadable, too large, not JSON, not one object, a name given twice, a value that is no
 // number or text, a number out of range).
 std::vector<file_requirement> read_requirements_file(const std::string& path);
+// The same for the file's bytes, read already (`path` names it in the messages).
+std::vector<file_requirement> read_requirements_text(const std::string& path,
+                                                     std::string_view bytes);
 
 }  // namespace qx::cli

@@ -92,4 +92,8 @@ std::string echoed_text(std::string_view text, std::size_t most) {
   return out;
 }
 
+std::string readable_message(std::string_view text) {
+  return echoed_text(text, longest_message_characters);
+}
+
 }  // namespace qx

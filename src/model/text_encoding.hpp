@@ -23,4 +23,10 @@ std::string with_replacement_characters(std::string_view text);
 inline constexpr std::size_t echoed_characters = 60;
 std::string echoed_text(std::string_view text, std::size_t most = echoed_characters);
 
+// A message as it goes to standard error: bytes that are not UTF-8 as U+FFFD, control
+// characters made visible as echoed_text makes them, and no longer than a path the system takes
+// twice over (a message that names a path longer than any file can have is cut).
+inline constexpr std::size_t longest_message_characters = 8192;
+std::string readable_message(std::string_view text);
+
 }  // namespace qx

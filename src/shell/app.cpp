@@ -16,6 +16,7 @@
 #include "cli/commands.hpp"
 #include "console/console.hpp"
 #include "model/record_io.hpp"
+#include "model/text_encoding.hpp"
 #include "platform/curses_terminal.hpp"
 #include "platform/data_folder.hpp"
 #include "platform/graphics.hpp"
@@ -45,7 +46,8 @@ bool finish_last_design(const command_line& cl, design& last) {
   design_report report = last.report();
   const std::string& problem = report.simulation_in.problem;
   if (!problem.empty()) {
-    std::cerr << "qxdesign: the last design cannot be simulated: " << problem << "\n";
+    std::cerr << "qxdesign: the last design cannot be simulated: " << readable_message(problem)
+              << "\n";
     // A netlist asked for and not written is a failure; a simulation that cannot run is said.
     return cl.netlist_file.empty();
   }
@@ -58,12 +60,14 @@ bool finish_last_design(const command_line& cl, design& last) {
     }
     const simulation::simulation_result& r = report.simulation->result;
     if (std::string trouble = incomplete_simulation_text(r); !trouble.empty())
-      std::cerr << "qxdesign: " << trouble << "\n";
+      std::cerr << "qxdesign: " << readable_message(trouble) << "\n";
     const std::string picture = next_picture_file(picture_kind::waveform);
     if (!picture.empty()) {
       std::string error;
       if (!write_waveform_png(picture, waveform_panels_of(r, report.converter), error)) {
-        std::cerr << "qxdesign: unable to write the waveform picture " << picture << ": " << error
+        std::cerr << "qxdesign: "
+                  << readable_message("unable to write the waveform picture " + picture + ": " +
+                                      error)
                   << "\n";
         written = false;
       }
@@ -73,7 +77,7 @@ bool finish_last_design(const command_line& cl, design& last) {
     std::string error = write_file_saying_why(
         cl.netlist_file, simulation::export_netlist(report.simulation_in.circuit));
     if (!error.empty()) {
-      std::cerr << "qxdesign: " << error << "\n";
+      std::cerr << "qxdesign: " << readable_message(error) << "\n";
       written = false;
     }
   }
@@ -151,7 +155,7 @@ int run_program(int argc, char** argv) {
   std::string error;
   auto parsed = parse_command_line(args, error);
   if (!parsed) {
-    std::cerr << "qxdesign: " << error << "\n" << short_usage_text();
+    std::cerr << "qxdesign: " << readable_message(error) << "\n" << short_usage_text();
     return exit_bad_command_line;
   }
   const command_line& cl = *parsed;
@@ -161,7 +165,7 @@ int run_program(int argc, char** argv) {
     return cli::write_output(std::cout, std::cerr, std::string(kVersion) + "\n") ? exit_normal
                                                                                  : exit_bad_data;
   if (!cl.directory.empty() && ::chdir(cl.directory.c_str()) != 0) {
-    std::cerr << "qxdesign: cannot work in '" << cl.directory << "'\n";
+    std::cerr << "qxdesign: " << readable_message("cannot work in '" + cl.directory + "'") << "\n";
     return exit_bad_command_line;
   }
 
@@ -212,7 +216,7 @@ int run_program(int argc, char** argv) {
   std::unique_ptr<std::FILE, file_closer> screen_log;
   std::unique_ptr<Terminal> term = open_terminal(cl, screen_log, error);
   if (!term) {
-    std::cerr << "qxdesign: " << error << "\n";
+    std::cerr << "qxdesign: " << readable_message(error) << "\n";
     return exit_bad_command_line;
   }
   print_format format = format_for_target(printer_target);
@@ -238,11 +242,11 @@ int run_program(int argc, char** argv) {
   } catch (const design_file_error& e) {
     // A malformed design file ends the run, but only after the terminal is given back.
     code = exit_bad_data;
-    report = "qxdesign: " + e.report() + "\n";
+    report = "qxdesign: " + e.report();
   } catch (const std::exception& e) {
     // Whatever else goes wrong, the user's terminal is given back first.
     code = exit_bad_data;
-    report = std::string("qxdesign: internal error: ") + e.what() + "\n";
+    report = std::string("qxdesign: internal error: ") + e.what();
   }
   // The review key refers to the design of this run.
   set_question_key(0, nullptr);
@@ -251,7 +255,7 @@ int run_program(int argc, char** argv) {
   // Where the printouts went, on the user's own terminal once it is given back.
   for (const std::string& file : printer->finish())
     std::cerr << "Printouts appended to " << file << "\n";
-  if (!report.empty()) std::cerr << report;
+  if (!report.empty()) std::cerr << readable_message(report) << "\n";
   if (signal_number == 0 && session.last_design && !finish_last_design(cl, *session.last_design) &&
       code == exit_normal)
     code = exit_bad_data;
@@ -259,7 +263,7 @@ int run_program(int argc, char** argv) {
     std::string json = report_json_text(session.last_design->report());
     std::string error = write_file_saying_why(cl.report_file, json);
     if (!error.empty()) {
-      std::cerr << "qxdesign: " << error << "\n";
+      std::cerr << "qxdesign: " << readable_message(error) << "\n";
       if (code == exit_normal) code = exit_bad_data;
     }
   }

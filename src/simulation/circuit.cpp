@@ -9,12 +9,25 @@ namespace {
 // The adjustable part's low leg, which the fixed parts' own dividers are taken to share.
 constexpr double divider_low_leg = 2000;  // Ohm
 
+// The magnitudes a value of the circuit may have. The netlist divides and multiplies values (a
+// load's resistance is its voltage over its current, a time constant a resistance times a
+// capacitance): within these bounds any product or quotient of three stays a number the
+// simulator reads, where a current of 1e-320 A would give a load of "inf" ohms. No part, voltage
+// or current of a power supply comes near either bound.
+constexpr double smallest_value = 1e-90;
+constexpr double largest_value = 1e90;
+
+bool in_range(double x) {
+  const double magnitude = std::fabs(x);
+  return std::isfinite(x) && magnitude >= smallest_value && magnitude <= largest_value;
+}
+
 bool positive(double x) {
-  return std::isfinite(x) && x > 0;
+  return x > 0 && in_range(x);
 }
 
 bool non_negative(double x) {
-  return std::isfinite(x) && x >= 0;
+  return x == 0 || positive(x);
 }
 
 double minimum_load(const output_stage& o) {
@@ -50,7 +63,7 @@ std::string circuit_problem(const converter_circuit& c) {
   for (std::size_t i = 0; i < c.outputs.size(); ++i) {
     const output_stage& o = c.outputs[i];
     std::string which = "output " + std::to_string(i + 1);
-    if (!std::isfinite(o.voltage) || o.voltage == 0) return which + " has no voltage";
+    if (!in_range(o.voltage)) return which + " has no voltage";
     if (!positive(o.full_load_current)) return which + " has no load current";
     if (o.minimum_load_current && !non_negative(*o.minimum_load_current))
       return which + " has a negative minimum load";

@@ -116,7 +116,7 @@ struct converter_circuit {
 double divider_output_voltage(const converter_circuit& c);
 
 // Why a circuit cannot be simulated (an empty text when it can): a missing output, a part value
-// that is zero, negative or not a number.
+// that is zero, negative, not a number, or of a magnitude beyond 1e90 or below 1e-90.
 std::string circuit_problem(const converter_circuit& c);
 
 // An operating corner: an input voltage and a load on every output.

@@ -1148,7 +1148,7 @@ class loop_measurement {
 
   loop_measurement(const converter_circuit& c, const corner_result& corner,
                    const circuit_state& state, double crossover, run_set& runs, loop_result& result)
-      : c_(c), corner_(corner), state_(state), crossover_(crossover), runs_(runs), result_(result) {
+      : c_(c), corner_(corner), state_(state), runs_(runs), result_(result) {
     amplitude_ = tone_fraction * std::fabs(corner.outputs.at(0).mean_voltage);
     least_time_ = settling_time_constants / (2 * pi * crossover);
     // Every tone's runs together weigh as the loop's share of the bar.
@@ -1380,7 +1380,6 @@ class loop_measurement {
   const converter_circuit& c_;
   const corner_result& corner_;
   const circuit_state& state_;
-  double crossover_;
   run_set& runs_;
   loop_result& result_;
   double amplitude_ = 0;

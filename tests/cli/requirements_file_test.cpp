@@ -237,12 +237,12 @@ TEST(NonUtf8Catalogue, ReachesTheReportsAsReplacementCharacters) {
   command_run recalled = run_in(dir.path(), {"report", (dir / "w.dsn").string()});
   ASSERT_EQ(recalled.exit_code, 0) << recalled.stderr_text;
   EXPECT_NE(recalled.stdout_text.find(replaced), std::string::npos);
-  EXPECT_NO_THROW(json::parse(recalled.stdout_text));
+  EXPECT_TRUE(json::accept(recalled.stdout_text));
   for (const char* flag : {"--alternatives", "--best"}) {
     command_run sweep = run_in(dir.path(), command({"sweep", "buck", flag}));
     ASSERT_EQ(sweep.exit_code, 0) << flag << sweep.stderr_text;
     EXPECT_NE(sweep.stdout_text.find(replaced), std::string::npos) << flag;
-    EXPECT_NO_THROW(json::parse(sweep.stdout_text)) << flag;
+    EXPECT_TRUE(json::accept(sweep.stdout_text)) << flag;
   }
   command_run check = run_in(dir.path(), {"--check-catalogues"});
   EXPECT_EQ(check.exit_code, 1);
@@ -256,7 +256,7 @@ TEST(NonUtf8Catalogue, ReachesTheReportsAsReplacementCharacters) {
   program_run dialogue =
       run_headless(dir.path(), std::string(past_titles) + "o w.dsn<Enter><Esc>y");
   EXPECT_NE(dialogue.report_text.find(replaced), std::string::npos) << describe(dialogue);
-  EXPECT_NO_THROW(json::parse(dialogue.report_text)) << dialogue.report_text;
+  EXPECT_TRUE(json::accept(dialogue.report_text)) << dialogue.report_text;
 }
 
 }  // namespace

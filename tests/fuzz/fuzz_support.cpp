@@ -1,6 +1,9 @@
 #include "fuzz_support.hpp"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cmath>
 #include <csignal>
@@ -24,13 +27,35 @@ std::filesystem::path& workspace_path() {
   return path;
 }
 
+// Workspaces of targets that were killed (a time-out, a crash, SIGKILL) and so never removed
+// their own: any whose process is gone.
+void remove_abandoned_workspaces(const std::filesystem::path& base) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with("qxfuzz-")) continue;
+    const long pid = std::strtol(name.c_str() + 7, nullptr, 10);
+    if (pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    std::filesystem::remove_all(entry.path(), ec);
+  }
+}
+
 }  // namespace
 
 const std::filesystem::path& workspace() {
   static const std::filesystem::path dir = [] {
     // A printer pipe or a closed screen must give a failed write, as in the program.
     std::signal(SIGPIPE, SIG_IGN);
-    std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
+    // run_all names a folder of its own for the workspaces and removes it after each target,
+    // however the target ended.
+    std::filesystem::path base;
+    if (const char* named = std::getenv("QX_FUZZ_WORKSPACES"); named != nullptr && *named != 0)
+      base = named;
+    else
+      base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
+    std::filesystem::create_directories(base);
+    remove_abandoned_workspaces(base);
     std::filesystem::path path = base / ("qxfuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(path);
     std::filesystem::path data = std::filesystem::path(QX_SOURCE_DIR) / "data";

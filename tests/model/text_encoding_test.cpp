@@ -47,5 +47,13 @@ TEST(TextEncoding, EchoedTextIsShortAndHarmless) {
   EXPECT_EQ(echoed_text("W\xFCrth"), "W" + kReplacement + "rth");
 }
 
+// A message is cut only where no path could reach: a path of 4096 characters goes out whole.
+TEST(TextEncoding, AMessageIsReadableAndBounded) {
+  const std::string path(4096, 'p');
+  EXPECT_EQ(readable_message("no design file " + path), "no design file " + path);
+  EXPECT_EQ(readable_message(std::string(10'000, 'x')), std::string(8192, 'x') + "...");
+  EXPECT_EQ(readable_message("d.ds\xFF\x01n"), "d.ds" + kReplacement + "\\x01n");
+}
+
 }  // namespace
 }  // namespace qx

@@ -75,6 +75,16 @@ TEST(Circuit, ProblemsAreNamed) {
        "the feedback divider has no resistors"},
       {"duty limit of 1", [](converter_circuit& c) { c.chip.maximum_duty = 1; },
        "the regulator's constants are out of range"},
+      // Magnitudes no part has, whose quotients leave the simulator's numbers: a current of
+      // 1e-320 A is a load of "inf" ohms.
+      {"a load current below every part's",
+       [](converter_circuit& c) { c.outputs[0].full_load_current = 1e-320; },
+       "output 1 has no load current"},
+      {"an output voltage beyond every part's",
+       [](converter_circuit& c) { c.outputs[0].voltage = 1e200; }, "output 1 has no voltage"},
+      {"an ESR beyond every part's",
+       [](converter_circuit& c) { c.outputs[0].capacitor.esr = 1e95; },
+       "output 1 has no output capacitor"},
   };
   for (const broken& b : cases) {
     converter_circuit c = test::buck_12_15_to_5().circuit;
