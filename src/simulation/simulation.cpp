@@ -85,13 +85,18 @@ constexpr double amplitude_agreement_db = 1;
 constexpr double amplitude_agreement_deg = 3;
 // A window of whole tone periods, at least 16 switching cycles long, sliding cycle by cycle; the
 // injection's own transient has died once windows some cycles apart agree to half a percent
-// (0.04 dB, 0.3 degrees) and what an exponential approach still has to come is below that too. The
-// tone rises over three loop time constants 1 / (2π fc), and only windows after that count. A tone
-// that will not settle within 2,400 cycles more is measured again with windows twice as long, once.
+// (0.04 dB, 0.3 degrees) and what an exponential approach still has to come is below that too.
+// The tone rises over three loop time constants 1 / (2π fc), and only windows after that count.
+// A transient that has not died in forty loop time constants, two windows and 1,200 cycles
+// (23 ms: the slowest modes of these loops, an output filter ringing below the crossover or the
+// compensation's zero, decay within a few milliseconds) will not: the tone is measured again
+// with windows twice as long and twice the time, once.
 constexpr int least_window_cycles = 16;
 constexpr double window_agreement = 0.005;
 constexpr double settling_time_constants = 3;
-constexpr int most_tone_cycles = 2400;
+constexpr double most_settling_time_constants = 40;
+constexpr int fewest_settling_windows = 2;
+constexpr int fewest_settling_cycles = 1200;
 constexpr int remeasure_scale = 2;
 // Neighbouring tones: the measured change from one tone to the next follows the averaged model's
 // change between the same frequencies to 3 dB and 20 degrees; without the averaged model, a loop
@@ -679,12 +684,27 @@ struct tone_run {
 
 }  // namespace
 
+namespace {
+
+// The cycles a tone is given to settle after its first whole window: forty loop time constants
+// (the ramp holds three), at least two windows and 1,200 cycles; `scale` times that when
+// measured again.
+int most_settling_cycles(int window_cycles, int first_end, int scale) {
+  const int ramp_cycles = first_end - window_cycles;
+  const int time_constants = static_cast<int>(
+      std::ceil(ramp_cycles * most_settling_time_constants / settling_time_constants));
+  return scale * std::max({fewest_settling_windows * window_cycles, time_constants,
+                           fewest_settling_cycles});
+}
+
+}  // namespace
+
 tone_reading measure_tone(const std::string& deck, const tone_probes& probes, double frequency,
                           double period, int window_cycles, double ramp_time, int scale,
                           double max_step, const std::function<void(double)>& progress) {
   tone_reading out;
   const int first_end = static_cast<int>(std::ceil(ramp_time / period - 1e-9)) + window_cycles;
-  const int most_cycles = first_end + std::max(most_tone_cycles * scale, 4 * window_cycles);
+  const int most_cycles = first_end + most_settling_cycles(window_cycles, first_end, scale);
   probe_names p;
   p.sense = probes.sense;
   p.regulated = probes.regulated;
@@ -734,9 +754,9 @@ tone_run run_tone(const converter_circuit& c, const corner_result& corner,
   request.corner = corner.corner;
   request.kind = run_kind::loop_gain;
   request.start = state;
-  request.stop_time = (static_cast<int>(std::ceil(ramp / period)) + window_cycles +
-                       std::max(most_tone_cycles * scale, 4 * window_cycles) + 2) *
-                      period;
+  const int first_end = static_cast<int>(std::ceil(ramp / period - 1e-9)) + window_cycles;
+  request.stop_time =
+      (first_end + most_settling_cycles(window_cycles, first_end, scale) + 2) * period;
   request.max_step = step_for(c);
   loop_injection injection;
   injection.frequency = plan.frequency;

@@ -34,8 +34,9 @@ struct tone_reading {
 };
 
 // The tone at `frequency` (a whole number of `period`s per period of the tone) over windows of
-// `window_cycles` periods; windows count once they lie wholly after `ramp_time`, and the run
-// gives up on settling after 2,400 × `scale` periods more. `progress` may be empty.
+// `window_cycles` periods; windows count once they lie wholly after `ramp_time` (three loop time
+// constants), and the run gives up on settling after forty loop time constants (at least two
+// windows and 1,200 periods) more, `scale` times that. `progress` may be empty.
 tone_reading measure_tone(const std::string& deck, const tone_probes& probes, double frequency,
                           double period, int window_cycles, double ramp_time, int scale,
                           double max_step, const std::function<void(double)>& progress);
