@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <map>
@@ -1424,6 +1425,16 @@ std::size_t loop_corner_index(converter_kind kind) {
   return kind == converter_kind::buck || kind == converter_kind::boost ? 2 : 0;
 }
 
+unsigned default_workers() {
+  // Where many simulations run at once (a test suite on every core), each takes a share.
+  if (const char* text = std::getenv("QXDESIGN_SIMULATION_WORKERS")) {
+    char* end = nullptr;
+    long n = std::strtol(text, &end, 10);
+    if (end != text && *end == '\0' && n > 0 && n <= 1024) return static_cast<unsigned>(n);
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 std::size_t start_up_corner_index() {
   return 3;
 }
@@ -1460,8 +1471,7 @@ simulation_result simulate(const converter_circuit& c, const simulation_options&
   const std::size_t start_index = start_up_corner_index();
   result.start_up_corner = start_index;
   const double crossover_guess = loop_base_crossover(c, options);
-  unsigned workers =
-      options.workers > 0 ? options.workers : std::max(1u, std::thread::hardware_concurrency());
+  unsigned workers = options.workers > 0 ? options.workers : default_workers();
   run_set runs(workers, progress);
 
   std::vector<std::optional<circuit_state>> end_states(corners.size());

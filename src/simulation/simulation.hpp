@@ -141,9 +141,13 @@ struct simulation_options {
   std::optional<double> analysed_crossover_hz;
   bool measure_loop = true;
   bool measure_start_up = true;
-  // Worker processes at once; 0: as many as the machine has processors.
+  // Worker processes at once; 0: `default_workers()`.
   unsigned workers = 0;
 };
+
+// As many worker processes as the machine has processors, or the number
+// QXDESIGN_SIMULATION_WORKERS gives.
+unsigned default_workers();
 
 // The crossover the loop's tones are placed around when the analysis gave none.
 double loop_base_crossover(const converter_circuit& c, const simulation_options& options);
