@@ -593,6 +593,10 @@ bool printer_ready() {
   return false;
 }
 
+bool print_picture(const std::function<void(Graphics&)>& draw) {
+  return console().printer != nullptr && console().printer->print_picture(draw);
+}
+
 void printout_done() {
   if (console().printer != nullptr && !console().printer->end_printout())
     show_message("Unable to access printer");

@@ -14,6 +14,7 @@ namespace qx {
 class Terminal;
 class Printer;
 class ScreenModel;
+class Graphics;
 
 struct colour_pair {
   int fg = 0;
@@ -171,6 +172,9 @@ bool print_text(std::string_view text);
 bool print_line(std::string_view text = {});  // the text, then CR LF
 void print_number(double value);
 bool printer_ready();
+// A printer that renders pages draws a picture of the graphics screen upright on a sheet of its
+// own: true. A printer of the byte stream does not: false, and the caller sends the bit image.
+bool print_picture(const std::function<void(Graphics&)>& draw);
 // After a printout (finished or cut short): a printer that renders pages hands them on now,
 // and says "Unable to access printer" when it cannot.
 void printout_done();

@@ -226,14 +226,18 @@ void design::show_schematic() {
 }
 
 void design::print_schematic() {
-  // A schematic that was skipped or could not be shown is drawn unseen, so that the printout is
-  // always of this design.
-  if (!shown_schematic_) {
-    auto bitmap = std::make_unique<schematic_bitmap>();
-    draw_schematic_offscreen(*bitmap, [this](schematic_canvas& canvas) { draw_schematic(canvas); });
-    shown_schematic_ = std::move(bitmap);
-  }
-  qx::print_schematic(*shown_schematic_);
+  auto draw = [this](schematic_canvas& canvas) { draw_schematic(canvas); };
+  auto bitmap = [this, &draw]() -> const schematic_bitmap& {
+    // A schematic that was skipped or could not be shown is drawn unseen, so that the printout
+    // is always of this design.
+    if (!shown_schematic_) {
+      auto unseen = std::make_unique<schematic_bitmap>();
+      draw_schematic_offscreen(*unseen, draw);
+      shown_schematic_ = std::move(unseen);
+    }
+    return *shown_schematic_;
+  };
+  qx::print_schematic(bitmap, draw);
 }
 
 void design::print_part_list_title(std::string_view title) const {

@@ -36,6 +36,18 @@ void print_schematic(const schematic_bitmap& bitmap) {
   show_prompt("");
 }
 
+void print_schematic(const std::function<const schematic_bitmap&()>& bitmap,
+                     const std::function<void(schematic_canvas&)>& draw) {
+  show_prompt("Printing schematic.  Press ESC to cancel...");
+  const bool drawn = print_picture([&draw](Graphics& graphics) {
+    schematic_bitmap unused;
+    schematic_canvas canvas(&graphics, unused);
+    draw(canvas);
+  });
+  if (!drawn) print_schematic_bitmap(bitmap());
+  show_prompt("");
+}
+
 bool print_schematic_bitmap(const schematic_bitmap& bitmap) {
   if (!print_text(bytes_of(kGraphicsSpacing))) return printer_stopped();
   std::string band;

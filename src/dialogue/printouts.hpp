@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "console/cells/component.hpp"
 #include "console/cells/param_list.hpp"
 #include "schematic/canvas.hpp"
@@ -9,6 +11,11 @@ namespace qx {
 // The schematic printout with its prompt line: "Printing schematic.  Press ESC to cancel...",
 // the bit image, then the prompt line cleared.
 void print_schematic(const schematic_bitmap& bitmap);
+// The same, where a printer that renders pages gets the schematic upright, drawn by `draw` as
+// the report's page draws it; the bit image, from `bitmap` (made only when it is wanted), goes
+// to a printer of the byte stream.
+void print_schematic(const std::function<const schematic_bitmap&()>& bitmap,
+                     const std::function<void(schematic_canvas&)>& draw);
 
 // The bitmap as Epson single-density bit image, turned a quarter clockwise: 80 bands of 8 dots,
 // each one byte column of the bitmap from the bottom row up, at 8/72-inch line spacing, which is

@@ -16,6 +16,7 @@
 
 #include "platform/escp_pages.hpp"
 #include "platform/graphics.hpp"
+#include "platform/page_printer.hpp"
 #include "platform/vector_graphics.hpp"
 
 namespace qx {
@@ -40,12 +41,12 @@ class pdf_pages {
 struct page_drawing {
   int version = 0;
   std::unique_ptr<pdf_pages> (*start_pdf)(const paper_dimensions& paper, const std::string& title);
-  // The printouts' pages as a PDF document (see render_pdf), and one page as 8-bit grey pixels
-  // of page_sheet::png_width by png_height, row by row; empty on failure.
-  std::string (*render_pdf)(const std::vector<printed_page>& pages);
-  std::vector<std::uint8_t> (*render_grey)(const printed_page& page);
+  // The printouts' sheets as a PDF document on sheets of `sheet`'s size (see render_pdf), and one
+  // sheet as 8-bit grey pixels of its png_width by png_height, row by row; empty on failure.
+  std::string (*render_pdf)(const std::vector<printed_sheet>& sheets, const page_sheet& sheet);
+  std::vector<std::uint8_t> (*render_grey)(const printed_sheet& printed, const page_sheet& sheet);
 };
-inline constexpr int page_drawing_version = 1;
+inline constexpr int page_drawing_version = 2;
 
 // The library, loaded at the first call and kept for the run; nothing when it cannot be loaded,
 // with `why` saying so.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -70,8 +71,8 @@ bool appendable_pdf(const fs::path& path) {
 
 class PagePrinter : public Printer {
  public:
-  PagePrinter(std::string target, print_format format)
-      : target_(std::move(target)), format_(format) {
+  PagePrinter(std::string target, print_format format, paper_size paper)
+      : target_(std::move(target)), format_(format), paper_(paper) {
     to_command_ = !target_.empty() && target_[0] == '|';
     if (to_command_) {
       command_ = target_.substr(1);
@@ -109,11 +110,22 @@ class PagePrinter : public Printer {
 
   void begin_printout() override { pages_.end_page(); }
 
+  bool print_picture(const std::function<void(Graphics&)>& draw) override {
+    // The picture takes a sheet of its own, after what the stream has printed so far.
+    take_stream_pages();
+    recorded_drawing picture;
+    drawing_recorder recorder(picture);
+    draw(recorder);
+    sheets_.emplace_back(std::move(picture));
+    return true;
+  }
+
   bool end_printout() override {
-    pages_.end_page();
-    std::vector<printed_page> pages = pages_.take_pages();
-    if (pages.empty()) return true;
-    return format_ == print_format::pdf ? deliver_pdf(pages) : deliver_png(pages);
+    take_stream_pages();
+    std::vector<printed_sheet> sheets = std::move(sheets_);
+    sheets_.clear();
+    if (sheets.empty()) return true;
+    return format_ == print_format::pdf ? deliver_pdf(sheets) : deliver_png(sheets);
   }
 
   std::vector<std::string> finish() override {
@@ -128,8 +140,15 @@ class PagePrinter : public Printer {
     files_.push_back(name);
   }
 
-  bool deliver_pdf(const std::vector<printed_page>& pages) {
-    std::string document = render_pdf(pages);
+  // The pages the byte stream has filled, ended and moved to the sheets of the printout.
+  void take_stream_pages() {
+    pages_.end_page();
+    for (printed_page& page : pages_.take_pages())
+      sheets_.emplace_back(std::move(page));
+  }
+
+  bool deliver_pdf(const std::vector<printed_sheet>& sheets) {
+    std::string document = render_pdf(sheets, paper_);
     if (document.empty()) return false;
     if (to_command_) return pipe_document(command_, document);
     if (in_place_) {
@@ -153,9 +172,9 @@ class PagePrinter : public Printer {
     return true;
   }
 
-  bool deliver_png(const std::vector<printed_page>& pages) {
-    for (const printed_page& page : pages) {
-      std::string image = render_png(page);
+  bool deliver_png(const std::vector<printed_sheet>& sheets) {
+    for (const printed_sheet& sheet : sheets) {
+      std::string image = render_png(sheet, paper_);
       if (image.empty()) return false;
       if (to_command_) {
         if (!pipe_document(command_, image)) return false;
@@ -182,11 +201,13 @@ class PagePrinter : public Printer {
 
   std::string target_;
   print_format format_;
+  paper_size paper_;
   bool to_command_ = false;
   bool in_place_ = false;  // a device or a named pipe
   std::string command_;
   bool usable_ = false;
   escp_interpreter pages_;
+  std::vector<printed_sheet> sheets_;  // the printout's sheets so far, in order
   std::vector<std::string> files_;
   int next_png_number_ = 1;
 };
@@ -207,23 +228,38 @@ std::string png_page_file_name(const std::string& target, int number) {
   return numbered.string();
 }
 
-std::string render_pdf(const std::vector<printed_page>& pages) {
-  std::string why;
-  const page_drawing* library = page_drawing_library(why);
-  return library != nullptr ? library->render_pdf(pages) : std::string();
+page_sheet page_sheet::of(paper_size paper) {
+  const paper_dimensions points = paper_points(paper);
+  page_sheet sheet;
+  sheet.width_points = points.width;
+  sheet.height_points = points.height;
+  // Whole pixels that cover the whole sheet (A4 is 2976.4 by 4209.4 of them).
+  constexpr double kPointsPerInch = 72;
+  sheet.png_width = static_cast<int>(std::ceil(points.width / kPointsPerInch * png_dots_per_inch));
+  sheet.png_height =
+      static_cast<int>(std::ceil(points.height / kPointsPerInch * png_dots_per_inch));
+  return sheet;
 }
 
-std::string render_png(const printed_page& page) {
+std::string render_pdf(const std::vector<printed_sheet>& sheets, paper_size paper) {
+  std::string why;
+  const page_drawing* library = page_drawing_library(why);
+  return library != nullptr ? library->render_pdf(sheets, page_sheet::of(paper)) : std::string();
+}
+
+std::string render_png(const printed_sheet& printed, paper_size paper) {
   std::string why;
   const page_drawing* library = page_drawing_library(why);
   if (library == nullptr) return {};
-  const std::vector<std::uint8_t> grey = library->render_grey(page);
+  const page_sheet sheet = page_sheet::of(paper);
+  const std::vector<std::uint8_t> grey = library->render_grey(printed, sheet);
   if (grey.empty()) return {};
-  return encode_grey_png(page_sheet::png_width, page_sheet::png_height, grey);
+  return encode_grey_png(sheet.png_width, sheet.png_height, grey);
 }
 
-std::unique_ptr<Printer> open_page_printer(const std::string& target, print_format format) {
-  return std::make_unique<PagePrinter>(target, format);
+std::unique_ptr<Printer> open_page_printer(const std::string& target, print_format format,
+                                           paper_size paper) {
+  return std::make_unique<PagePrinter>(target, format, paper);
 }
 
 }  // namespace qx

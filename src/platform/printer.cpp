@@ -101,7 +101,12 @@ print_format format_for_target(const std::string& target) {
 }
 
 std::unique_ptr<Printer> open_printer(const std::string& target, print_format format) {
-  if (format != print_format::escp) return open_page_printer(target, format);
+  return open_printer(target, format, locale_paper());
+}
+
+std::unique_ptr<Printer> open_printer(const std::string& target, print_format format,
+                                      paper_size paper) {
+  if (format != print_format::escp) return open_page_printer(target, format, paper);
   if (!target.empty() && target[0] == '|') return std::make_unique<PipePrinter>(target.substr(1));
   return std::make_unique<FilePrinter>(target);
 }

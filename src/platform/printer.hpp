@@ -1,9 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/graphics.hpp"
 
 namespace qx {
 
@@ -19,6 +22,10 @@ class Printer {
   // could not be.
   virtual void begin_printout() {}
   virtual bool end_printout() { return true; }
+  // A printer that renders pages draws a picture of the graphics screen (as `draw` draws it) on
+  // a sheet of its own, upright, and says true; a printer of the byte stream says false, and the
+  // picture is sent to it as a bit image.
+  virtual bool print_picture(const std::function<void(Graphics&)>& /*draw*/) { return false; }
   // Once, when the run ends: hands on what is still open and names the files printouts were
   // appended to during the run (none for a command).
   virtual std::vector<std::string> finish() { return {}; }
@@ -31,9 +38,15 @@ enum class print_format { escp, pdf, png };
 // byte stream for every other target.
 print_format format_for_target(const std::string& target);
 
+// The sheet printouts rendered as pages are printed on.
+enum class paper_size;
+
 // A printer target from the command line: "|command" pipes the printouts to the command run by
 // the shell; anything else is a file or device they are appended to. A target that cannot be
 // opened gives a printer whose writes fail, so the readiness test reports it when it is used.
+// Pages are rendered on `paper`.
+std::unique_ptr<Printer> open_printer(const std::string& target, print_format format,
+                                      paper_size paper);
 std::unique_ptr<Printer> open_printer(const std::string& target, print_format format);
 inline std::unique_ptr<Printer> open_printer(const std::string& target) {
   return open_printer(target, format_for_target(target));

@@ -1,5 +1,9 @@
 #include "platform/vector_graphics.hpp"
 
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -16,6 +20,26 @@ paper_dimensions paper_points(paper_size paper) {
       break;
   }
   return {595.2756, 841.8898};  // 210 x 297 mm
+}
+
+paper_size locale_paper() {
+  // The locale as the environment names it, looked at alone: the program's own stays as it is.
+  locale_t paper_locale = ::newlocale(LC_PAPER_MASK, "", static_cast<locale_t>(nullptr));
+  if (paper_locale == static_cast<locale_t>(nullptr)) return paper_size::a4;
+  // The paper's width and height in millimetres: whole numbers that the C library hands back in
+  // the place of a text, in the first bytes of the pointer.
+  auto millimetres = [paper_locale](nl_item item) {
+    const char* answer = ::nl_langinfo_l(item, paper_locale);
+    unsigned int value = 0;
+    std::memcpy(&value, &answer, sizeof value);
+    return value;
+  };
+  const unsigned int width = millimetres(_NL_PAPER_WIDTH);
+  const unsigned int height = millimetres(_NL_PAPER_HEIGHT);
+  ::freelocale(paper_locale);
+  // Letter is 215.9 by 279.4 mm, which the locales give as 216 by 279.
+  constexpr unsigned int kLetterWidth = 216, kLetterHeight = 279;
+  return width == kLetterWidth && height == kLetterHeight ? paper_size::letter : paper_size::a4;
 }
 
 // The pages are drawn by the page library; the file is written here.

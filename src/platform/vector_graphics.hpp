@@ -48,6 +48,9 @@ struct paper_dimensions {
   double height = 0;
 };
 paper_dimensions paper_points(paper_size paper);
+// The paper of the locale (LC_PAPER, as LC_ALL and LANG give it): Letter where the locale's paper
+// is 8.5 by 11 inches, A4 for every other locale and where there is none.
+paper_size locale_paper();
 
 // The layout of a document's pages, in points: the margin on every side, and the room a
 // graphics page leaves under its heading before the screen.

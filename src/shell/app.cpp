@@ -223,7 +223,9 @@ int run_program(int argc, char** argv) {
   if (cl.print_format == "escp") format = print_format::escp;
   if (cl.print_format == "pdf") format = print_format::pdf;
   if (cl.print_format == "png") format = print_format::png;
-  std::unique_ptr<Printer> printer = open_printer(printer_target, format);
+  // Pages go on the paper asked for, else on the locale's.
+  std::unique_ptr<Printer> printer =
+      open_printer(printer_target, format, cl.paper ? *cl.paper : locale_paper());
   attach_console(*term, *printer);
   graphics_options pictures{cl.schematic_png, cl.graphics_error};
   pictures.bode_picture_file = cl.bode_png;

@@ -90,6 +90,9 @@ std::string usage_text() {
          "  --print-format FORMAT   escp (the Epson byte stream), pdf or png pages; without it a "
          "target\n"
          "                          named *.pdf or *.png gets pages, any other the byte stream\n"
+         "  --paper a4|letter       the sheet of printouts as pages (default the locale's "
+         "LC_PAPER,\n"
+         "                          A4 where it names no Letter paper)\n"
          "  --mono                  monochrome colour scheme (also when NO_COLOR is set)\n"
          "  --keys FILE             headless: keystrokes come from FILE, the screen is a virtual "
          "one\n"
@@ -178,6 +181,8 @@ std::optional<command_line> parse_command_line(const std::vector<std::string>& a
   value_option(app, "-C,--dir", cl.directory);
   CLI::Option* printer_option = value_option(app, "--printer", printer);
   CLI::Option* format_option = value_option(app, "--print-format", cl.print_format);
+  std::string paper;
+  CLI::Option* paper_option = value_option(app, "--paper", paper);
   CLI::Option* mono_option = app.add_flag("--mono", cl.monochrome);
   CLI::Option* keys_option = value_option(app, "--keys", cl.keys_file);
   CLI::Option* log_option = value_option(app, "--screen-log", cl.screen_log);
@@ -254,6 +259,13 @@ std::optional<command_line> parse_command_line(const std::vector<std::string>& a
     }
     return true;
   };
+  if (paper_option->count() > 0) {
+    cl.paper = cli::paper_named(paper);
+    if (!cl.paper) {
+      error = "option --paper needs a4 or letter, not '" + echoed_text(paper) + "'";
+      return std::nullopt;
+    }
+  }
   if (rows_option->count() > 0 && !number("--rows", rows, cl.rows, 8, 200)) return std::nullopt;
   if (mode_option->count() > 0) {
     if (!number("--display-mode", display_mode, cl.display_mode, 0, 65535)) return std::nullopt;
@@ -280,6 +292,7 @@ std::optional<command_line> parse_command_line(const std::vector<std::string>& a
         error = std::string("design needs the converter: ") + converters;
         return std::nullopt;
       }
+      if (cl.paper) cl.design.outputs.paper = *cl.paper;
       if (!set_paper(design_texts, cl.design.outputs, error)) return std::nullopt;
       // A picture file named before the command is the command's.
       if (cl.design.outputs.schematic_png.empty())
@@ -294,6 +307,7 @@ std::optional<command_line> parse_command_line(const std::vector<std::string>& a
         error = "report needs the design file";
         return std::nullopt;
       }
+      if (cl.paper) cl.report.outputs.paper = *cl.paper;
       if (!set_paper(report_texts, cl.report.outputs, error)) return std::nullopt;
       if (cl.report.outputs.schematic_png.empty())
         cl.report.outputs.schematic_png = cl.schematic_png;
@@ -307,8 +321,8 @@ std::optional<command_line> parse_command_line(const std::vector<std::string>& a
         error = std::string("sweep needs the converter: ") + converters;
         return std::nullopt;
       }
-      for (CLI::Option* picture :
-           {schematic_option, bode_option, simulate_option, netlist_option, waveform_option})
+      for (CLI::Option* picture : {schematic_option, bode_option, simulate_option, netlist_option,
+                                   waveform_option, paper_option})
         if (picture->count() > 0) {
           error = "option " + picture->get_name() + " is not for the sweep command";
           return std::nullopt;

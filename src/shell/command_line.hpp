@@ -15,6 +15,7 @@ struct command_line {
   std::string directory;               // -C, --dir
   std::optional<std::string> printer;  // --printer
   std::string print_format;            // --print-format: "escp", "pdf", "png" or empty
+  std::optional<paper_size> paper;     // --paper: the sheet of printouts as pages
   bool monochrome = false;             // --mono
   std::string keys_file;               // --keys
   std::string screen_log;              // --screen-log

@@ -1,16 +1,21 @@
 // Printouts rendered as pages: one design of each converter printed to out.pdf and to
-// out%d.png. The pages must decode, the PDF must hold the part list's text, and the bit image on
-// both must be the dots of the Epson byte stream the same dialogue sends to a printer file.
+// out%d.png. The pages must decode on the paper asked for (the locale's, or --paper), the PDF
+// must hold the part list's text as the Epson byte stream of the same dialogue prints it, and
+// the schematic must stand upright on a page of its own, drawn as the report draws it, where the
+// byte stream has it as a bit image turned on its side.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "platform/page_printer.hpp"
 #include "platform/png_image.hpp"
+#include "platform/vector_graphics.hpp"
 #include "support/console_fixture.hpp"
 #include "support/dialogue.hpp"
 
@@ -95,21 +100,49 @@ std::map<std::pair<int, int>, bool> stream_dots(const std::string& bytes, int& b
   return dots;
 }
 
-// Is the middle of dot (column, row) inked on a page raster of 360 dots per inch? A dot is 6 by
-// 5 pixels from the printable area's corner, 0.25 inch (90 pixels) in from the left and the top.
-bool inked(const ink_picture& page, int column, int row) {
-  int x = 90 + 6 * column + 3;
-  int y = 90 + 5 * row + 2;
-  return page.ink[static_cast<std::size_t>(y) * static_cast<std::size_t>(page.width) +
-                  static_cast<std::size_t>(x)] != 0;
+// The box round all the ink of a page raster, in pixels; empty when the page is blank.
+struct ink_box {
+  int left = 0, top = 0, right = -1, bottom = -1;
+  bool empty() const { return right < left; }
+  int width() const { return right - left + 1; }
+  int height() const { return bottom - top + 1; }
+};
+ink_box ink_box_of(const ink_picture& page) {
+  ink_box box{page.width, page.height, -1, -1};
+  for (int y = 0; y < page.height; ++y)
+    for (int x = 0; x < page.width; ++x)
+      if (page.ink[static_cast<std::size_t>(y) * static_cast<std::size_t>(page.width) +
+                   static_cast<std::size_t>(x)] != 0) {
+        box.left = std::min(box.left, x);
+        box.right = std::max(box.right, x);
+        box.top = std::min(box.top, y);
+        box.bottom = std::max(box.bottom, y);
+      }
+  return box;
 }
 
-// How many dots of the stream differ from the page raster.
-int mismatches(const std::map<std::pair<int, int>, bool>& dots, const ink_picture& page) {
-  int wrong = 0;
-  for (const auto& [at, dot] : dots)
-    if (inked(page, at.first, at.second) != dot) ++wrong;
-  return wrong;
+// A4 at 360 dots per inch: 210 x 297 mm, 2976.4 x 4209.4 pixels, in whole ones that cover it.
+constexpr int kA4PngWidth = 2977, kA4PngHeight = 4210;
+// Where a report's page puts the graphics screen on A4: 48 points in from either side, under a
+// heading line of 24 points, 4:3. In pixels at 360 dots per inch (5 a point).
+constexpr double kPixelsPerPoint = 5;
+constexpr double kPictureLeft = 48 * kPixelsPerPoint, kPictureTop = 72 * kPixelsPerPoint;
+constexpr double kPictureWidth = (595.2756 - 96) * kPixelsPerPoint;
+constexpr double kPictureHeight = kPictureWidth * 3 / 4;
+
+// The schematic's page: the picture upright, a landscape 4:3 inside the report's picture area
+// (its wires run from near one side of the screen to the other, and down most of its height).
+void expect_upright_schematic(const ink_picture& page, const std::string& what) {
+  ASSERT_EQ(page.width, kA4PngWidth) << what;
+  ASSERT_EQ(page.height, kA4PngHeight) << what;
+  const ink_box box = ink_box_of(page);
+  ASSERT_FALSE(box.empty()) << what << ": a blank page";
+  EXPECT_GE(box.left, kPictureLeft - 2) << what;
+  EXPECT_GE(box.top, kPictureTop - 2) << what;
+  EXPECT_LE(box.right, kPictureLeft + kPictureWidth + 2) << what;
+  EXPECT_LE(box.bottom, kPictureTop + kPictureHeight + 2) << what;
+  EXPECT_GT(box.width(), box.height()) << what << ": the schematic is not upright";
+  EXPECT_GT(box.width(), kPictureWidth / 2) << what;
 }
 
 // A PGM (P5, 8-bit) as pdftoppm writes it, read as ink where darker than mid-grey.
@@ -150,8 +183,8 @@ TEST_P(PagePrintouts, PdfAndPngPagesHoldTheByteStream) {
   const std::string pdf = (out_ / "out.pdf").string();
   const std::string png = (out_ / "out%d.png").string();
   program_run stream = run({});
-  program_run to_pdf = run({"--printer", pdf});
-  program_run to_png = run({"--printer", png});
+  program_run to_pdf = run({"--printer", pdf, "--paper", "a4"});
+  program_run to_png = run({"--printer", png, "--paper", "a4"});
 
   // Where the printouts went, said once the terminal is given back.
   EXPECT_NE(to_pdf.stderr_text.find("Printouts appended to " + pdf + "\n"), std::string::npos)
@@ -182,7 +215,7 @@ TEST_P(PagePrintouts, PdfAndPngPagesHoldTheByteStream) {
   std::string info = output_of("pdfinfo '" + pdf + "'");
   EXPECT_NE(info.find("Pages:           " + std::to_string(pages) + "\n"), std::string::npos)
       << info;
-  EXPECT_NE(info.find("612 x 792 pts (letter)"), std::string::npos) << info;
+  EXPECT_NE(info.find("595.276 x 841.89 pts (A4)"), std::string::npos) << info;
 
   // Every line of the part list is in the PDF's text.
   std::string text =
@@ -203,7 +236,7 @@ TEST_P(PagePrintouts, PdfAndPngPagesHoldTheByteStream) {
   EXPECT_NE(text.find(GetParam().title), std::string::npos);
   EXPECT_NE(text.find("Component List"), std::string::npos);
 
-  // The bit image: every dot of the 80 bands of the stream, and no other, on both pages.
+  // The byte stream carries the schematic as its 80 bands of bit image, turned on its side.
   int bands = 0;
   auto dots = stream_dots(bytes, bands);
   ASSERT_EQ(bands, 80);
@@ -212,12 +245,17 @@ TEST_P(PagePrintouts, PdfAndPngPagesHoldTheByteStream) {
     inked_dots += dot ? 1 : 0;
   EXPECT_GT(inked_dots, 3000);
 
+  // The pages have it upright, drawn as the report draws it: its labels are text that reads
+  // across the page, and its ink a landscape picture where the report puts one.
+  const std::string schematic_text = output_of("pdftotext -layout -f 1 -l 1 '" + pdf + "' -");
+  for (const char* label : {"U1", "Vout"})
+    EXPECT_NE(schematic_text.find(label), std::string::npos) << label << "\n" << schematic_text;
+  EXPECT_EQ(schematic_text.find("Press any key"), std::string::npos) << schematic_text;
+
   std::string error;
   auto first_png = read_png((out_ / "out1.png").string(), ink_colour::black_on_white, error);
   ASSERT_TRUE(first_png) << error;
-  EXPECT_EQ(first_png->width, page_sheet::png_width);
-  EXPECT_EQ(first_png->height, page_sheet::png_height);
-  EXPECT_EQ(mismatches(dots, *first_png), 0);
+  expect_upright_schematic(*first_png, "out1.png");
   // A PNG file a page, each named on the terminal at the end.
   std::string png_files;
   for (int page = 1; page <= pages; ++page) {
@@ -225,7 +263,8 @@ TEST_P(PagePrintouts, PdfAndPngPagesHoldTheByteStream) {
     png_files += "Printouts appended to " + name + "\n";
     auto picture = read_png(name, ink_colour::black_on_white, error);
     ASSERT_TRUE(picture) << error;
-    EXPECT_EQ(picture->height, page_sheet::png_height);
+    EXPECT_EQ(picture->width, kA4PngWidth);
+    EXPECT_EQ(picture->height, kA4PngHeight);
   }
   EXPECT_NE(to_png.stderr_text.find(png_files), std::string::npos) << to_png.stderr_text;
   EXPECT_FALSE(fs::exists(out_ / ("out" + std::to_string(pages + 1) + ".png")));
@@ -236,12 +275,125 @@ TEST_P(PagePrintouts, PdfAndPngPagesHoldTheByteStream) {
             0);
   auto raster = read_pgm(out_ / "raster-1.pgm");
   ASSERT_TRUE(raster);
-  EXPECT_EQ(raster->width, page_sheet::png_width);
-  EXPECT_EQ(mismatches(dots, *raster), 0);
+  expect_upright_schematic(*raster, "the PDF's first page");
+  // The PDF and the PNG page are the same drawing: their ink boxes agree to a pixel or two.
+  const ink_box from_pdf = ink_box_of(*raster), from_png = ink_box_of(*first_png);
+  EXPECT_NEAR(from_pdf.left, from_png.left, 3);
+  EXPECT_NEAR(from_pdf.top, from_png.top, 3);
+  EXPECT_NEAR(from_pdf.right, from_png.right, 3);
+  EXPECT_NEAR(from_pdf.bottom, from_png.bottom, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(OneDesignOfEachConverter, PagePrintouts, ::testing::ValuesIn(kConverters),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The environment's locale variables set for the life of the object, and put back after.
+class locale_environment {
+ public:
+  locale_environment(std::initializer_list<std::pair<const char*, const char*>> variables) {
+    for (const char* name : {"LOCPATH", "LC_ALL", "LC_PAPER", "LANG"}) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name,
+                          value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+      ::unsetenv(name);
+    }
+    for (const auto& [name, value] : variables)
+      ::setenv(name, value, 1);
+  }
+  ~locale_environment() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        ::setenv(name, value->c_str(), 1);
+      } else {
+        ::unsetenv(name);
+      }
+    }
+  }
+  locale_environment(const locale_environment&) = delete;
+  locale_environment& operator=(const locale_environment&) = delete;
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+// Two locales compiled into a folder of their own: the United States' (Letter paper) and
+// Germany's (A4); empty when they cannot be made here.
+std::string compiled_locales(const TempDir& folder) {
+  if (!have_program("localedef")) return {};
+  for (const char* locale : {"en_US", "de_DE"}) {
+    const std::string command = std::string("localedef -i ") + locale + " -f UTF-8 '" +
+                                (folder / (std::string(locale) + ".UTF-8")).string() +
+                                "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return {};
+  }
+  return folder.path().string();
+}
+
+TEST(PrintoutPaper, TheLocaleSaysWhichPaperAndA4OtherwiseOrWhatIsAskedFor) {
+  TempDir locales;
+  const std::string locale_path = compiled_locales(locales);
+  if (locale_path.empty()) GTEST_SKIP() << "localedef cannot make the locales here";
+  struct paper_case {
+    std::initializer_list<std::pair<const char*, const char*>> variables;
+    paper_size paper;
+  };
+  const char* path = locale_path.c_str();
+  const paper_case cases[] = {
+      {{{"LOCPATH", path}, {"LC_PAPER", "en_US.UTF-8"}}, paper_size::letter},
+      {{{"LOCPATH", path}, {"LANG", "en_US.UTF-8"}}, paper_size::letter},
+      {{{"LOCPATH", path}, {"LC_PAPER", "de_DE.UTF-8"}}, paper_size::a4},
+      // LC_ALL wins over LC_PAPER; a locale that is not there, or none, is A4.
+      {{{"LOCPATH", path}, {"LC_ALL", "de_DE.UTF-8"}, {"LC_PAPER", "en_US.UTF-8"}}, paper_size::a4},
+      {{{"LOCPATH", path}, {"LC_PAPER", "xx_NONE.UTF-8"}}, paper_size::a4},
+      {{{"LC_PAPER", "C"}}, paper_size::a4},
+      {{}, paper_size::a4},
+  };
+  for (const paper_case& c : cases) {
+    locale_environment environment(c.variables);
+    EXPECT_EQ(locale_paper(), c.paper)
+        << (c.variables.size() > 1 ? c.variables.begin()[1].second : "no locale");
+  }
+}
+
+// The dialogue's printouts as pages: on the locale's paper, or on the one --paper names.
+TEST(PrintoutPaper, TheDialoguesPagesGoOnThatPaper) {
+  if (!have_program("pdfinfo")) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+  TempDir locales;
+  const std::string locale_path = compiled_locales(locales);
+  if (locale_path.empty()) GTEST_SKIP() << "localedef cannot make the locales here";
+  const std::string keys = std::string(past_titles) +
+                           "n 3 12<Enter>15<Enter>30<Enter>-10<Enter>5.5<Enter>.8<Enter>F<Enter>"
+                           "<End> y n n n n x x y y n";
+  struct run_case {
+    const char* locale;
+    std::vector<std::string> paper_option;
+    const char* size;
+  };
+  const run_case cases[] = {
+      {"en_US.UTF-8", {}, "612 x 792 pts (letter)"},
+      {"de_DE.UTF-8", {}, "595.276 x 841.89 pts (A4)"},
+      {"en_US.UTF-8", {"--paper", "a4"}, "595.276 x 841.89 pts (A4)"},
+      {"de_DE.UTF-8", {"--paper", "letter"}, "612 x 792 pts (letter)"},
+  };
+  for (const run_case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + (c.paper_option.empty() ? "" : " " + c.paper_option[1]));
+    locale_environment environment({{"LOCPATH", locale_path.c_str()}, {"LC_PAPER", c.locale}});
+    TempDir dir;
+    copy_data_files(dir.path());
+    const std::string pdf = (dir / "out.pdf").string();
+    std::vector<std::string> args = {"--printer", pdf};
+    args.insert(args.end(), c.paper_option.begin(), c.paper_option.end());
+    program_run run = run_headless(dir.path(), keys, args);
+    ASSERT_EQ(run.exit_code, 0) << describe(run);
+    // Every page of the printouts, the schematic's too.
+    std::string info = output_of("pdfinfo -f 1 -l 3 '" + pdf + "'");
+    std::size_t sheets = 0;
+    for (std::size_t at = info.find(c.size); at != std::string::npos;
+         at = info.find(c.size, at + 1))
+      ++sheets;
+    EXPECT_EQ(sheets, 3u) << info;
+  }
+}
 
 TEST(PagePrintoutFiles, PdfPagesAreAppendedAndPngNumbersGoOn) {
   if (!have_program("pdfinfo")) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";

@@ -26,6 +26,33 @@ TEST(CommandLine, OptionsAndErrors) {
   EXPECT_FALSE(parse_command_line({"--screen-log", "x"}, error));
 }
 
+// The paper of printouts as pages: for the dialogue, and for a command's PDF when named before
+// it; none when not given (the locale's then), refused when neither A4 nor Letter, and no option
+// of the sweep, which prints nothing.
+TEST(CommandLine, ThePaperOfPrintouts) {
+  std::string error;
+  auto cl = parse_command_line({"--paper", "letter", "--printer", "out.pdf"}, error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_EQ(cl->paper, paper_size::letter);
+  cl = parse_command_line({"--paper", "A4"}, error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_EQ(cl->paper, paper_size::a4);
+  cl = parse_command_line({}, error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_FALSE(cl->paper);
+  EXPECT_FALSE(parse_command_line({"--paper", "legal"}, error));
+  EXPECT_EQ(error, "option --paper needs a4 or letter, not 'legal'");
+  cl = parse_command_line({"--paper", "letter", "design", "buck", "--pdf", "r.pdf"}, error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_EQ(cl->design.outputs.paper, paper_size::letter);
+  // The command's own wins.
+  cl = parse_command_line({"--paper", "letter", "report", "d.dsn", "--paper", "a4"}, error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_EQ(cl->report.outputs.paper, paper_size::a4);
+  EXPECT_FALSE(parse_command_line({"--paper", "a4", "sweep", "buck"}, error));
+  EXPECT_EQ(error, "option --paper is not for the sweep command");
+}
+
 TEST(CommandLine, BadArgumentsExitWithTwo) {
   test::TempDir dir;
   test::program_run run = test::run_headless(dir.path(), "", {"--rows", "0"});

@@ -1,7 +1,8 @@
 // The page and vector drawing that cairo does, in a library of its own (qxdesign-pages.so)
 // that the program loads at the first page it makes: the graphics screen drawn as vector paths
 // on PDF pages, the report's text pages, and the printouts rendered from the printer's byte
-// stream as PDF pages or grey pixels. Only this library sees cairo.
+// stream (and the pictures printed beside it) as PDF pages or grey pixels. Only this library
+// sees cairo.
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <numbers>
 #include <utility>
+#include <variant>
 
 #include "platform/cp437.hpp"
 #include "platform/page_drawing.hpp"
@@ -612,7 +614,7 @@ void select_printer_font(cairo_t* cr) {
 
 // The ink of one page, in points from the sheet's corner. The paper is left as it is: white on a
 // PDF page, no coverage on a coverage (A8) surface.
-void draw_page(cairo_t* cr, const printed_page& page) {
+void draw_printed_page(cairo_t* cr, const printed_page& page) {
   cairo_save(cr);
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_translate(cr, page_sheet::left_margin_points, page_sheet::top_margin_points);
@@ -657,17 +659,36 @@ void draw_page(cairo_t* cr, const printed_page& page) {
   cairo_restore(cr);
 }
 
-std::string render_pdf(const std::vector<printed_page>& pages) {
+// A picture of the graphics screen upright across the sheet, where a report's page puts it
+// (without the screen's key prompt, which means nothing on paper).
+void draw_picture_sheet(cairo_t* cr, const recorded_drawing& picture, const page_sheet& sheet) {
+  cairo_save(cr);
+  {
+    VectorGraphics graphics(cr, picture_area_on({sheet.width_points, sheet.height_points}));
+    picture.replay(graphics);
+  }
+  cairo_restore(cr);
+}
+
+void draw_sheet(cairo_t* cr, const printed_sheet& printed, const page_sheet& sheet) {
+  if (const auto* page = std::get_if<printed_page>(&printed)) {
+    draw_printed_page(cr, *page);
+  } else {
+    draw_picture_sheet(cr, std::get<recorded_drawing>(printed), sheet);
+  }
+}
+
+std::string render_pdf(const std::vector<printed_sheet>& sheets, const page_sheet& sheet) {
   std::string document;
   {
     cairo_ptr<cairo_surface_t> surface(cairo_pdf_surface_create_for_stream(
-        append_to_string, &document, page_sheet::width_points, page_sheet::height_points));
+        append_to_string, &document, sheet.width_points, sheet.height_points));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return {};
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, "qxdesign printout");
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "qxdesign");
     cairo_ptr<cairo_t> cr(cairo_create(surface.get()));
-    for (const printed_page& page : pages) {
-      draw_page(cr.get(), page);
+    for (const printed_sheet& printed : sheets) {
+      draw_sheet(cr.get(), printed, sheet);
       cairo_show_page(cr.get());
     }
     if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return {};
@@ -678,27 +699,26 @@ std::string render_pdf(const std::vector<printed_page>& pages) {
   return document;
 }
 
-std::vector<std::uint8_t> render_grey(const printed_page& page) {
+std::vector<std::uint8_t> render_grey(const printed_sheet& printed, const page_sheet& sheet) {
   // The ink as coverage (A8), turned into grey on white.
   cairo_ptr<cairo_surface_t> surface(
-      cairo_image_surface_create(CAIRO_FORMAT_A8, page_sheet::png_width, page_sheet::png_height));
+      cairo_image_surface_create(CAIRO_FORMAT_A8, sheet.png_width, sheet.png_height));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return {};
   {
     cairo_ptr<cairo_t> cr(cairo_create(surface.get()));
     const double scale = page_sheet::png_dots_per_inch / 72.0;
     cairo_scale(cr.get(), scale, scale);
-    draw_page(cr.get(), page);
+    draw_sheet(cr.get(), printed, sheet);
     if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return {};
   }
   cairo_surface_flush(surface.get());
   const unsigned char* data = cairo_image_surface_get_data(surface.get());
   const int stride = cairo_image_surface_get_stride(surface.get());
-  std::vector<std::uint8_t> grey(static_cast<std::size_t>(page_sheet::png_width) *
-                                 page_sheet::png_height);
-  for (int y = 0; y < page_sheet::png_height; ++y) {
+  std::vector<std::uint8_t> grey(static_cast<std::size_t>(sheet.png_width) * sheet.png_height);
+  for (int y = 0; y < sheet.png_height; ++y) {
     const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
-    std::uint8_t* out = grey.data() + static_cast<std::size_t>(y) * page_sheet::png_width;
-    for (int x = 0; x < page_sheet::png_width; ++x)
+    std::uint8_t* out = grey.data() + static_cast<std::size_t>(y) * sheet.png_width;
+    for (int x = 0; x < sheet.png_width; ++x)
       out[x] = static_cast<std::uint8_t>(255 - row[x]);
   }
   return grey;
