@@ -53,7 +53,17 @@ catalogue_criterion between(double lower, double upper);
 
 // Exact comparisons; both bounds of a between criterion are inclusive; a kind outside the three
 // never fits.
-bool fits_criterion(double value, const catalogue_criterion& criterion);
+inline bool fits_criterion(double value, const catalogue_criterion& criterion) {
+  switch (criterion.kind) {
+    case criterion_kind::at_least:
+      return value >= criterion.limit;
+    case criterion_kind::at_most:
+      return value <= criterion.limit;
+    case criterion_kind::between:
+      return criterion.limit <= value && value <= criterion.upper_limit;
+  }
+  return false;
+}
 
 struct catalogue_source {
   std::string maker;        // the text before the first backslash
@@ -86,7 +96,9 @@ inline constexpr std::uint64_t largest_kept_catalogue = std::uint64_t{4} << 20;
 // line, the leading numbers of every record line (at most ten) and where the lines begin. A small
 // file's bytes are kept with the index; a large one's are not, and the few lines a scan chooses
 // are read again from the file, which is then scanned whole as it now is if it has changed since.
-// The index takes less memory than the file: a byte a line, the numbers, a place every 64 lines.
+// The index takes less memory than the file: a byte a line, the numbers, and for every 64 lines
+// their place and the lowest and highest value of each field, so that a scan passes over the
+// runs of lines none of which can fit.
 // Its scans give exactly what scans of the file give, and may run on several threads at once.
 class catalogue_index {
  public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <string>
@@ -103,10 +104,19 @@ class number_store {
     used_ += count;
   }
 
-  // Walks the store line by line in the order the lines were appended.
+  // Where the next line's numbers go, or come from.
+  struct position {
+    std::ptrdiff_t block = -1;  // none yet
+    std::size_t used = 0;
+  };
+  position end() const { return {static_cast<std::ptrdiff_t>(blocks_.size()) - 1, used_}; }
+
+  // Walks the store line by line in the order the lines were appended, from `from` on.
   class cursor {
    public:
-    explicit cursor(const number_store& store) : store_(store) {}
+    explicit cursor(const number_store& store) : store_(&store) {}
+    cursor(const number_store& store, position from)
+        : store_(&store), block_(from.block), used_(from.used) {}
     // The numbers of the next line with `count` of them.
     const double* next(std::size_t count) {
       if (count == 0) return nullptr;
@@ -114,13 +124,13 @@ class number_store {
         ++block_;
         used_ = 0;
       }
-      const double* at = store_.blocks_[static_cast<std::size_t>(block_)].get() + used_;
+      const double* at = store_->blocks_[static_cast<std::size_t>(block_)].get() + used_;
       used_ += count;
       return at;
     }
 
    private:
-    const number_store& store_;
+    const number_store* store_;
     std::ptrdiff_t block_ = -1;
     std::size_t used_ = 0;
   };
@@ -149,10 +159,41 @@ std::optional<file_stamp> stamp_of(const std::string& path) {
 
 }  // namespace
 
+// A run of lines whose every record a scan may pass over at once: where their numbers begin,
+// and the lowest and the highest value of each field among them (none: +inf and -inf).
+constexpr std::size_t kLinesPerZone = 64;
+struct zone {
+  number_store::position numbers;
+  std::array<double, max_catalogue_fields> lowest;
+  std::array<double, max_catalogue_fields> highest;
+};
+
+// Whether some record of the zone may meet every criterion: each one on its own must be met by
+// one of them at least.
+bool may_fit(const zone& z, std::span<const catalogue_criterion> criteria) {
+  for (std::size_t i = 0; i < criteria.size(); ++i) {
+    const catalogue_criterion& c = criteria[i];
+    switch (c.kind) {
+      case criterion_kind::at_least:
+        if (!(z.highest[i] >= c.limit)) return false;
+        break;
+      case criterion_kind::at_most:
+        if (!(z.lowest[i] <= c.limit)) return false;
+        break;
+      case criterion_kind::between:
+        if (!(z.highest[i] >= c.limit && z.lowest[i] <= c.upper_limit)) return false;
+        break;
+    }
+  }
+  return true;
+}
+
 struct catalogue_index::index {
   std::vector<std::uint8_t> shapes;  // one a line
   // The numbers of each record line, in line order.
   number_store numbers;
+  // The lines by runs of kLinesPerZone, so that a scan passes over those that cannot fit.
+  std::vector<zone> zones;
   // Kept bytes (a small file): the bytes up to the end mark, and where every line begins.
   std::string bytes;
   std::vector<std::uint64_t> line_begins;
@@ -172,6 +213,18 @@ struct catalogue_index::index {
       line_begins.push_back(begin);
     } else if (shapes.size() % kLinesPerPlace == 0) {
       place_begins.push_back(begin);
+    }
+    if (shapes.size() % kLinesPerZone == 0) {
+      zone z;
+      z.numbers = numbers.end();
+      z.lowest.fill(std::numeric_limits<double>::infinity());
+      z.highest.fill(-std::numeric_limits<double>::infinity());
+      zones.push_back(z);
+    }
+    zone& z = zones.back();
+    for (std::size_t i = 0; i < numbers_of(shape); ++i) {
+      z.lowest[i] = std::min(z.lowest[i], values[i]);
+      z.highest[i] = std::max(z.highest[i], values[i]);
     }
     shapes.push_back(shape);
     numbers.append(values.data(), numbers_of(shape));
@@ -316,27 +369,36 @@ catalogue_scan catalogue_index::scan(std::span<const catalogue_criterion> criter
   const index& x = *index_;
   const std::size_t count = criteria.size();
   number_store::cursor walk(x.numbers);
-  std::size_t chosen = 0;
+  std::optional<std::size_t> chosen;
   const double* values = nullptr;
-  for (; chosen < x.shapes.size(); ++chosen) {
-    const std::uint8_t shape = x.shapes[chosen];
-    if (kind_of(shape) != line_kind::record) continue;
-    const std::size_t numbers = numbers_of(shape);
-    values = walk.next(numbers);
-    const std::size_t compared = std::min(count, numbers);
-    std::size_t i = 0;
-    while (i < compared && fits_criterion(values[i], criteria[i]))
-      ++i;
-    if (i == compared && reads(shape, count)) break;
+  for (std::size_t z = 0; z < x.zones.size() && !chosen; ++z) {
+    if (!may_fit(x.zones[z], criteria)) continue;
+    walk = number_store::cursor(x.numbers, x.zones[z].numbers);
+    const std::size_t last = std::min(x.shapes.size(), (z + 1) * kLinesPerZone);
+    for (std::size_t line = z * kLinesPerZone; line < last; ++line) {
+      const std::uint8_t shape = x.shapes[line];
+      if (kind_of(shape) != line_kind::record) continue;
+      const std::size_t numbers = numbers_of(shape);
+      values = walk.next(numbers);
+      const std::size_t compared = std::min(count, numbers);
+      std::size_t i = 0;
+      while (i < compared && fits_criterion(values[i], criteria[i]))
+        ++i;
+      if (i == compared && reads(shape, count)) {
+        chosen = line;
+        break;
+      }
+    }
   }
-  if (chosen == x.shapes.size()) return limits_of(criteria, true);
+  if (!chosen) return limits_of(criteria, true);
   catalogue_scan result;
   result.chosen = true;
   std::copy_n(values, count, result.fields.begin());
   if (x.bytes_kept) {
     x.gather_sources(
-        chosen, count, values, walk, [&](std::size_t i) { return x.kept_line(i); }, result.sources);
-  } else if (!x.sources_from_file(chosen, count, values, walk, result.sources)) {
+        *chosen, count, values, walk, [&](std::size_t i) { return x.kept_line(i); },
+        result.sources);
+  } else if (!x.sources_from_file(*chosen, count, values, walk, result.sources)) {
     // The file has changed since it was indexed: it is scanned as it now is.
     return scan_catalogue(x.path, criteria);
   }

@@ -22,18 +22,6 @@ catalogue_criterion between(double lower, double upper) {
   return {criterion_kind::between, lower, upper};
 }
 
-bool fits_criterion(double value, const catalogue_criterion& criterion) {
-  switch (criterion.kind) {
-    case criterion_kind::at_least:
-      return value >= criterion.limit;
-    case criterion_kind::at_most:
-      return value <= criterion.limit;
-    case criterion_kind::between:
-      return criterion.limit <= value && value <= criterion.upper_limit;
-  }
-  return false;
-}
-
 namespace catalogue_detail {
 
 catalogue_source split_record_text(std::string_view text) {

@@ -2,9 +2,9 @@
 
 #include <array>
 #include <bit>
-#include <cstring>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include <nlohmann/detail/conversions/to_chars.hpp>
 
@@ -103,31 +103,32 @@ std::size_t plain_run(const char* at) {
 }
 
 // The numbers of a sweep's reports repeat: the frequencies of every loop gain, the catalogue's
-// ratings, the requirements. Their texts are kept, each thread its own, by the double's bits.
-struct number_texts {
-  static constexpr std::size_t kSlots = 4096;
+// ratings, the requirements. Their texts are kept, each thread its own, by the double's bits,
+// each with its bits and length in one slot, so that a lookup reads one place.
+struct number_text_slot {
+  std::uint64_t bits;
+  std::uint8_t length;  // 0: the slot is empty (as every slot starts, zeroed with the thread)
   // The longest text is 24 characters ("-2.2250738585072014e-308"); the digit writer asks for a
   // sign's place and 23 more.
-  static constexpr std::size_t kLongest = 32;
-  std::array<std::uint64_t, kSlots> bits;
-  std::array<std::array<char, kLongest>, kSlots> text;
-  std::array<std::uint8_t, kSlots> length;  // 0: the slot is empty
+  std::array<char, 31> text;
 };
-thread_local number_texts g_number_texts;
+constexpr int kNumberTextSlotBits = 12;
+thread_local std::array<number_text_slot, std::size_t{1} << kNumberTextSlotBits> g_number_texts;
 
 // The shortest digits that read back as the same double, in the form JSON readers have had from
 // the start: 5.0, 0.0001, 1e-05, 1e+16.
 std::string_view number_text(double value) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
-  const auto slot = static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15u) >> 52);
-  number_texts& kept = g_number_texts;
-  char* text = kept.text[slot].data();
-  if (kept.length[slot] == 0 || kept.bits[slot] != bits) {
-    char* end = nlohmann::detail::to_chars(text, text + number_texts::kLongest, value);
-    kept.bits[slot] = bits;
-    kept.length[slot] = static_cast<std::uint8_t>(end - text);
+  // Fibonacci hashing: the top bits of the product spread neighbouring doubles over the slots.
+  number_text_slot& slot =
+      g_number_texts[(bits * 0x9E3779B97F4A7C15u) >> (64 - kNumberTextSlotBits)];
+  if (slot.length == 0 || slot.bits != bits) {
+    char* end =
+        nlohmann::detail::to_chars(slot.text.data(), slot.text.data() + slot.text.size(), value);
+    slot.bits = bits;
+    slot.length = static_cast<std::uint8_t>(end - slot.text.data());
   }
-  return {text, kept.length[slot]};
+  return {slot.text.data(), slot.length};
 }
 
 }  // namespace
