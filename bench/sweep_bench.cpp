@@ -1,7 +1,8 @@
-// Sweep speed: 10,000 step-down designs (100 output voltages by 100 load currents, each with the
-// thermal check) from the requirements to their JSON lines, on one core, with the shipped
-// catalogues (QX_BENCH_DATA names their folder; bench/run_all passes data/). The lines go to a
-// stream that only counts them. The resident memory is sampled every 500 lines: its growth from
+// Sweep speed inside the process, for profiling (bench/run_all times the program itself with
+// program_bench): 10,000 step-down designs (100 output voltages by 100 load currents, each with
+// the thermal check) from the requirements to their JSON lines, on one core, with the shipped
+// catalogues (QX_BENCH_DATA names their folder, data/ by default). The lines go to a stream that
+// only counts them. The resident memory is sampled every 500 lines: its growth from
 // the first tenth of the sweep to the end shows whether memory stays flat. The stages of one
 // design are timed too: the request, the rules, the report, its JSON and the JSON's text.
 
