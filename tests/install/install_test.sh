@@ -38,7 +38,12 @@ case $what in
 
     mkdir "$work/designs" "$work/home"
     cd "$work/designs"
-    run() { env -i HOME="$work/home" PATH="$PATH" "$prefix/bin/qxdesign" "$@"; }
+    # A new user's empty environment; a sanitizer build keeps its sanitizers' settings.
+    sanitizers=()
+    for setting in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+      [ -n "${!setting:-}" ] && sanitizers+=("$setting=${!setting}")
+    done
+    run() { env -i HOME="$work/home" PATH="$PATH" "${sanitizers[@]}" "$prefix/bin/qxdesign" "$@"; }
 
     checked=$(run --check-catalogues) || fail "the installed catalogues are not clean: $checked"
     [ "$checked" = "Checking the catalogues in $prefix/share/qxdesign" ] ||
