@@ -154,7 +154,6 @@ constexpr double kSpaceAboveHeading = 6;
 constexpr double kColumnGap = 18;  // between the text columns of a page
 constexpr double kFootSize = 8;
 constexpr double kPictureHeadingSize = 12;
-constexpr double kSpaceUnderPictureHeading = picture_heading_room;
 
 class VectorGraphics : public Graphics {
  public:
