@@ -27,6 +27,18 @@ std::filesystem::path& workspace_path() {
   return path;
 }
 
+// Whether the process is there and running: one that has ended and is only waiting to be
+// reaped (a zombie) has ended.
+bool process_running(long pid) {
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return false;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  // "PID (NAME) STATE ...": the state follows the name's closing parenthesis.
+  const std::size_t close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
+}
+
 // Workspaces of targets that were killed (a time-out, a crash, SIGKILL) and so never removed
 // their own: any whose process is gone.
 void remove_abandoned_workspaces(const std::filesystem::path& base) {
@@ -36,7 +48,7 @@ void remove_abandoned_workspaces(const std::filesystem::path& base) {
     if (!name.starts_with("qxfuzz-")) continue;
     const long pid = std::strtol(name.c_str() + 7, nullptr, 10);
     if (pid <= 0 || pid == ::getpid()) continue;
-    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    if (process_running(pid)) continue;
     std::filesystem::remove_all(entry.path(), ec);
   }
 }

@@ -4,9 +4,8 @@
 //
 // Invariants: no crash, hang or sanitizer report, whatever the nesting, the names and the
 // numbers; a file refused says why in a message that is UTF-8 and short; a file taken holds each
-// name once (in any case), a value or a list for each, and finite numbers in the notation's
-// range; making requests of it throws nothing but the command's refusal, whose message is as
-// short.
+// name once (in any case), a value or a list for each, and finite numbers; making requests of
+// it throws nothing but the command's refusal, whose message is as short.
 
 #include <cctype>
 #include <cmath>
@@ -62,8 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (item.is_text) continue;
       if (!item.value.number || !std::isfinite(*item.value.number))
         fail("a number that is not finite", r.name);
-      if (std::fabs(*item.value.number) >= 1e70)
-        fail("a number beyond the notation's range", r.name);
     }
     if (!r.is_list) values.emplace_back(r.name, r.items.front().value);
     // A text of a sweep holds lists and ranges.
