@@ -113,6 +113,10 @@ class catalogue_index {
   ~catalogue_index();
 
   catalogue_scan scan(std::span<const catalogue_criterion> criteria) const;
+  // Every part that fits, in file order: each fitting record with the identical records after
+  // it as its further sources, as a scan would have chosen it had the records before it not
+  // been there.
+  std::vector<catalogue_scan> scan_every(std::span<const catalogue_criterion> criteria) const;
 
  private:
   struct index;
@@ -139,6 +143,11 @@ class catalogue_files {
   // open file" to `notices`.
   catalogue_scan scan(std::string_view file_name, std::span<const catalogue_criterion> criteria,
                       findings& notices) const;
+  // Every part of one of the ten files that fits, in file order (see catalogue_index); nothing,
+  // with the notice, for a file that cannot be read. The file is read anew unless it is kept.
+  std::vector<catalogue_scan> scan_every(std::string_view file_name,
+                                         std::span<const catalogue_criterion> criteria,
+                                         findings& notices) const;
 
  private:
   struct kept_catalogues;
@@ -175,6 +184,25 @@ part find_fast_diode(const catalogue_files& files, findings& notices,
                      double minimum_reverse_voltage, double minimum_continuous_current);
 part find_schottky_diode(const catalogue_files& files, findings& notices,
                          double minimum_reverse_voltage, double minimum_continuous_current);
+
+// Every part a reader could choose: each record that meets the reader's limits, built as that
+// reader builds its part, in file order (so the reader's own choice is the first).
+std::vector<part> every_capacitor(const catalogue_files& files, findings& notices,
+                                  double minimum_voltage, double minimum_capacitance,
+                                  double minimum_ripple_current, double maximum_esr);
+std::vector<part> every_esr_capacitor(const catalogue_files& files, findings& notices,
+                                      double minimum_voltage, double minimum_capacitance,
+                                      double minimum_ripple_current, double minimum_esr,
+                                      double maximum_esr);
+std::vector<part> every_inductor(const catalogue_files& files, findings& notices,
+                                 double minimum_inductance, double minimum_current);
+std::vector<part> every_discontinuous_inductor(const catalogue_files& files, findings& notices,
+                                               double maximum_inductance, double minimum_current);
+// Every resistor of res.cmp from the least to the greatest resistance with at most that
+// tolerance, as find_resistor builds its part.
+std::vector<part> every_resistor(const catalogue_files& files, findings& notices,
+                                 double least_resistance, double greatest_resistance,
+                                 double maximum_tolerance);
 
 // Reads the ten catalogues in the working directory and writes "file:line: reason" for every
 // line a scan would pass over as malformed and for every record line that begins with a

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -446,6 +447,68 @@ const std::optional<catalogue_index>& catalogue_files::kept(std::string_view fil
         kept_->others.emplace(std::string(file_name), catalogue_index::of_file(path_of(file_name)))
             .first;
   return kept->second;
+}
+
+std::vector<catalogue_scan> catalogue_index::scan_every(
+    std::span<const catalogue_criterion> criteria) const {
+  criteria = catalogue_detail::at_most_ten(criteria);
+  const index& x = *index_;
+  const std::size_t count = criteria.size();
+  std::vector<catalogue_scan> every;
+  number_store::cursor walk(x.numbers);
+  // The numbers of the part whose run of identical records the lines are in, if any.
+  std::optional<std::array<double, max_catalogue_fields>> run;
+  for (std::size_t i = 0; i < x.shapes.size(); ++i) {
+    const std::uint8_t shape = x.shapes[i];
+    if (kind_of(shape) == line_kind::comment) continue;
+    if (kind_of(shape) != line_kind::record) {
+      run.reset();
+      continue;
+    }
+    const std::size_t numbers = numbers_of(shape);
+    const double* values = walk.next(numbers);
+    if (run && reads(shape, count) && std::equal(run->begin(), run->begin() + count, values))
+      continue;  // a further maker of the part before: one of its sources
+    run.reset();
+    const std::size_t compared = std::min(count, numbers);
+    std::size_t f = 0;
+    while (f < compared && fits_criterion(values[f], criteria[f]))
+      ++f;
+    if (f != compared || !reads(shape, count)) continue;
+    catalogue_scan part;
+    part.chosen = true;
+    std::copy_n(values, count, part.fields.begin());
+    if (x.bytes_kept) {
+      x.gather_sources(
+          i, count, values, walk, [&](std::size_t l) { return x.kept_line(l); }, part.sources);
+    } else if (!x.sources_from_file(i, count, values, walk, part.sources)) {
+      // The file has changed since it was indexed: it is read as it now is.
+      std::optional<catalogue_index> now = of_file(x.path);
+      return now ? now->scan_every(criteria) : std::vector<catalogue_scan>{};
+    }
+    run.emplace();
+    std::copy_n(values, count, run->begin());
+    every.push_back(std::move(part));
+  }
+  return every;
+}
+
+std::vector<catalogue_scan> catalogue_files::scan_every(
+    std::string_view file_name, std::span<const catalogue_criterion> criteria,
+    findings& notices) const {
+  std::optional<catalogue_index> read_now;
+  const std::optional<catalogue_index>* index = &read_now;
+  if (reading_ == catalogue_reading::once)
+    index = &kept(file_name);
+  else
+    read_now = catalogue_index::of_file(path_of(file_name));
+  if (!*index) {
+    std::string text = "Could not open file \"";
+    text += file_name;
+    notices.push_back({"catalogue_unreadable", severity::caution, text});
+    return {};
+  }
+  return (*index)->scan_every(criteria);
 }
 
 catalogue_scan catalogue_files::scan(std::string_view file_name,

@@ -135,4 +135,57 @@ part find_schottky_diode(const catalogue_files& files, findings& notices,
   return diode_part(files.scan(schottky_diode_catalogue, criteria, notices));
 }
 
+std::vector<part> every_capacitor(const catalogue_files& files, findings& notices,
+                                  double minimum_voltage, double minimum_capacitance,
+                                  double minimum_ripple_current, double maximum_esr) {
+  const std::array criteria{at_least(minimum_voltage), at_least(minimum_capacitance),
+                            at_least(minimum_ripple_current), at_most(maximum_esr)};
+  std::vector<part> every;
+  for (const catalogue_scan& scan : files.scan_every(capacitor_catalogue, criteria, notices))
+    every.push_back(capacitor_part(scan));
+  return every;
+}
+
+std::vector<part> every_esr_capacitor(const catalogue_files& files, findings& notices,
+                                      double minimum_voltage, double minimum_capacitance,
+                                      double minimum_ripple_current, double minimum_esr,
+                                      double maximum_esr) {
+  const std::array criteria{at_least(minimum_voltage), at_least(minimum_capacitance),
+                            at_least(minimum_ripple_current), between(minimum_esr, maximum_esr)};
+  std::vector<part> every;
+  for (const catalogue_scan& scan : files.scan_every(esr_capacitor_catalogue, criteria, notices))
+    every.push_back(capacitor_part(scan));
+  return every;
+}
+
+std::vector<part> every_inductor(const catalogue_files& files, findings& notices,
+                                 double minimum_inductance, double minimum_current) {
+  const std::array criteria{at_least(minimum_inductance), at_least(minimum_current)};
+  std::vector<part> every;
+  for (const catalogue_scan& scan : files.scan_every(inductor_catalogue, criteria, notices))
+    every.push_back(inductor_part(scan));
+  return every;
+}
+
+std::vector<part> every_discontinuous_inductor(const catalogue_files& files, findings& notices,
+                                               double maximum_inductance, double minimum_current) {
+  const std::array criteria{at_most(maximum_inductance), at_least(minimum_current)};
+  std::vector<part> every;
+  for (const catalogue_scan& scan :
+       files.scan_every(discontinuous_inductor_catalogue, criteria, notices))
+    every.push_back(inductor_part(scan));
+  return every;
+}
+
+std::vector<part> every_resistor(const catalogue_files& files, findings& notices,
+                                 double least_resistance, double greatest_resistance,
+                                 double maximum_tolerance) {
+  const std::array criteria{between(least_resistance, greatest_resistance),
+                            at_most(maximum_tolerance)};
+  std::vector<part> every;
+  for (const catalogue_scan& scan : files.scan_every(resistor_catalogue, criteria, notices))
+    every.push_back(resistor_part(scan));
+  return every;
+}
+
 }  // namespace qx

@@ -10,6 +10,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "cli/alternatives_output.hpp"
 #include "cli/bom.hpp"
 #include "cli/design_outcome.hpp"
 #include "cli/pdf_report.hpp"
@@ -24,6 +25,7 @@
 #include "plots/bode_plot.hpp"
 #include "plots/waveform_plot.hpp"
 #include "report/plot_data.hpp"
+#include "report/report_json.hpp"
 #include "simulation/netlist.hpp"
 
 namespace qx::cli {
@@ -196,7 +198,7 @@ std::string write_outputs(const output_files& outputs, const design_outcome& out
 // on the way (a catalogue that could not be read, a loop that could oscillate, a junction too
 // hot) on standard error.
 int finish_design(const design_outcome& outcome, const output_files& outputs, std::ostream& out,
-                  std::ostream& err) {
+                  std::ostream& err, const found_alternatives* alternatives = nullptr) {
   design_report report = report_of_outcome(outcome);
   const bool simulation_asked = outputs.simulate || !outputs.netlist.empty();
   if (simulation_asked && !report.simulation_in.problem.empty())
@@ -211,7 +213,18 @@ int finish_design(const design_outcome& outcome, const output_files& outputs, st
       err << "qxdesign: simulation " << severity_name(f.level) << ": " << readable_message(f.text)
           << '\n';
   }
-  if (!write_output(out, err, outcome_json_text(outcome, &report))) return exit_bad_data;
+  std::string text;
+  if (alternatives == nullptr) {
+    text = outcome_json_text(outcome, &report);
+  } else {
+    json_writer json(text, json_writer::layout::indented);
+    json.begin_object();
+    write_report_members(json, report);
+    write_alternatives(json, *alternatives);
+    json.end_object();
+    text += '\n';
+  }
+  if (!write_output(out, err, text)) return exit_bad_data;
   for (const finding& f : outcome.run.shown)
     if (f.level != severity::note)
       err << "qxdesign: " << severity_name(f.level) << ": " << readable_message(f.text) << '\n';
@@ -260,7 +273,11 @@ int run_design_command(const design_command& command, std::ostream& out, std::os
     // One design scans each file as the dialogue does, only as far as its part.
     const catalogue_files files(command.catalogue_folder);
     const design_outcome outcome = run_request(request, files);
-    if (outcome.run.designed()) return finish_design(outcome, command.outputs, out, err);
+    if (outcome.run.designed()) {
+      if (command.alternatives == 0) return finish_design(outcome, command.outputs, out, err);
+      const found_alternatives found = alternatives_of(outcome, files, command.alternatives);
+      return finish_design(outcome, command.outputs, out, err, &found);
+    }
     if (!write_output(out, err, outcome_json_text(outcome, nullptr))) return exit_bad_data;
     for (const finding& f : outcome.run.shown)
       if (f.level == severity::fail)

@@ -6,6 +6,7 @@
 // design file malformed or an output that could not be written, 2 a command that cannot be
 // carried out as given, 4 a design that breaks a rule.
 
+#include <cstddef>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -34,6 +35,8 @@ struct design_command {
   std::vector<std::string> assignments;  // --set NAME=VALUE, in order
   std::string requirements_file;         // JSON; --set wins over it for the same name
   output_files outputs;
+  // --alternatives N: the JSON carries the best N other sets of parts and answers.
+  std::size_t alternatives = 0;
 };
 int run_design_command(const design_command& command, std::ostream& out, std::ostream& err);
 

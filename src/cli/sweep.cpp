@@ -1,5 +1,7 @@
 #include "cli/sweep.hpp"
 
+#include "cli/alternatives_output.hpp"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -90,17 +92,6 @@ void write_values(json_writer& out, std::string_view name, const given_values& v
   out.end_object();
 }
 
-// Any finding of severity "fail" in a finished design's report: the requirements', the
-// review's and the simulation's.
-bool has_fail_finding(const design_report& report) {
-  if (any_failure(report.requirement_findings)) return true;
-  if (report.review.obstacle.empty() && any_failure(report.review.findings)) return true;
-  if (report.simulation)
-    for (const finding& f : report.simulation->findings)
-      if (f.level == severity::fail) return true;
-  return false;
-}
-
 // The combinations of the axes by number, the last axis varying fastest.
 class combinations {
  public:
@@ -187,10 +178,17 @@ std::vector<given_values> choice_combinations(
   return out;
 }
 
-// An alternative's members after its rank: its choices and its design.
-void write_alternative(json_writer& out, const swept_design& d) {
+// An alternative's members after its rank: its choices, its design and the better sets of
+// parts for it.
+void write_alternative(json_writer& out, const swept_design& d, const catalogue_files& files) {
   write_values(out, "choices", d.choices);
   write_design(out, d);
+  // Sets of other parts are searched for a design with findings, as the review offers them.
+  std::vector<alternatives::alternative> sets;
+  if (d.report && !d.report->review.findings.empty())
+    sets = better_part_sets(d.outcome, files, part_alternatives_per_design,
+                            sweep_part_sets_per_design);
+  write_part_alternatives(out, sets, d.report ? *d.report : design_report{});
 }
 
 }  // namespace
@@ -212,27 +210,31 @@ std::vector<given_value> sweep_values(std::string_view name, std::string_view te
 }
 
 rank_key rank_of(const design_outcome& outcome, const design_report* report) {
-  constexpr double lowest = -std::numeric_limits<double>::infinity();
   rank_key key;
-  key.efficiency = lowest;
-  key.phase_margin = lowest;
-  if (!outcome.run.designed() || report == nullptr) return key;
-  key.fails = any_failure(outcome.run.shown) || has_fail_finding(*report);
-  key.has_stand_in = std::any_of(report->parts.begin(), report->parts.end(),
-                                 [](const auto& p) { return p.origin == part_origin::stand_in; });
+  key.designed = outcome.run.designed() && report != nullptr;
+  if (!key.designed) return key;
+  findings counted = report->requirement_findings;
+  if (report->review.obstacle.empty())
+    counted.insert(counted.end(), report->review.findings.begin(), report->review.findings.end());
+  if (report->simulation)
+    for (const finding& f : report->simulation->findings)
+      if (f.level == severity::fail) counted.push_back(f);
+  std::vector<double> efficiencies;
   for (const review::loss_estimate& estimate : report->review.losses.estimates)
-    if (std::isfinite(estimate.efficiency))
-      key.efficiency = key.efficiency == lowest ? estimate.efficiency
-                                                : std::min(key.efficiency, estimate.efficiency);
-  if (report->loop.outcome.found) key.phase_margin = report->loop.outcome.phase_margin;
+    efficiencies.push_back(estimate.efficiency);
+  int parts = 0;
+  for (const reported_part& p : report->parts) {
+    part counted_part;
+    counted_part.sources = p.sources;
+    parts += alternatives::part_count(counted_part);
+  }
+  key.review = alternatives::rank_of(counted, efficiencies, parts);
   return key;
 }
 
 bool ranks_before(const rank_key& a, const rank_key& b) {
-  if (a.fails != b.fails) return !a.fails;
-  if (a.has_stand_in != b.has_stand_in) return !a.has_stand_in;
-  if (a.efficiency != b.efficiency) return a.efficiency > b.efficiency;
-  return a.phase_margin > b.phase_margin;
+  if (a.designed != b.designed) return a.designed;
+  return alternatives::ranks_before(a.review, b.review);
 }
 
 namespace {
@@ -357,7 +359,7 @@ bool write_line(const sweep_plan& plan, std::size_t i, std::string& line) {
       }
       writer.integer("alternatives_considered", static_cast<std::int64_t>(choices.size()))
           .integer("rank", 1);
-      write_alternative(writer, *best);
+      write_alternative(writer, *best, files);
     } else {
       // Each alternative's design is written as it is made; the texts are put in rank order.
       struct written {
@@ -370,7 +372,7 @@ bool write_line(const sweep_plan& plan, std::size_t i, std::string& line) {
         designed = designed || d.outcome.run.designed();
         written w{d.rank, {}};
         json_writer alternative = json_writer::member_list(w.text);
-        write_alternative(alternative, d);
+        write_alternative(alternative, d, files);
         ranked.push_back(std::move(w));
       }
       std::stable_sort(ranked.begin(), ranked.end(),

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "alternatives/ranking.hpp"
 #include "catalogue/catalogue.hpp"
 #include "cli/design_outcome.hpp"
 #include "cli/requests.hpp"
@@ -64,21 +65,29 @@ struct sweep_summary {
 // more than `most_designs` designs); then one JSON line per combination to `out`, until `out`
 // fails, made on `options.jobs` threads (each combination wholly on one) and written in order:
 //   {"combination": N, "set": {name: value, ...}, "designed": bool, "design": {...}}
-// and with alternatives, "alternatives": [{"rank", "choices", "designed", "design"}, ...] ranked:
-// first the designs without a "fail" finding, then those whose every part comes from a
-// catalogue, then by the review's efficiency (the lower of the two input extremes), highest
-// first, then by phase margin, largest first. With `best` only the first, as
-// {"combination", "set", "alternatives_considered", "rank", "choices", "designed", "design"}.
+// and with alternatives, "alternatives": [{"rank", "choices", "designed", "design",
+// "part_alternatives"}, ...] ranked as rank_key says; "part_alternatives" are the best sets of
+// other catalogue parts for that design when it has findings (at most
+// part_alternatives_per_design, each ranking before it). With `best` only the first, as
+// {"combination", "set", "alternatives_considered", "rank", "choices", "designed", "design",
+// "part_alternatives"}.
 sweep_summary run_sweep(converter_kind c, const std::vector<sweep_axis>& axes,
                         const sweep_options& options, const catalogue_files& files,
                         std::ostream& out);
 
-// How an alternative ranks; smaller keys rank first.
+// The sets of other parts a sweep's alternative lists, as the review screen lists them, and the
+// sets its search reviews at most: a sweep makes many designs, and the best sets are found
+// within far fewer than a single design's search allows.
+inline constexpr std::size_t part_alternatives_per_design = 5;
+inline constexpr std::size_t sweep_part_sets_per_design = 200;
+
+// How an alternative ranks: a finished design before one stopped by a broken rule, then as
+// alternatives rank (fewest failures, then fewest cautions, then the highest worst-case
+// efficiency, then the fewest parts), counting the findings of the requirements, the review and
+// a simulation.
 struct rank_key {
-  bool fails = true;         // not finished, or a finding of severity "fail"
-  bool has_stand_in = true;  // a part that no catalogue supplied
-  double efficiency = 0;     // the review's lower one; the lowest possible without a review
-  double phase_margin = 0;   // degrees; the lowest possible when the loop has no crossover
+  bool designed = false;
+  alternatives::rank_key review;
 };
 rank_key rank_of(const design_outcome& outcome, const design_report* report);
 bool ranks_before(const rank_key& a, const rank_key& b);

@@ -3,6 +3,7 @@
 #include <array>
 #include <type_traits>
 
+#include "alternatives/answer_bases.hpp"
 #include "topologies/boost/boost_file.hpp"
 #include "topologies/boost/boost_report.hpp"
 #include "topologies/boost/boost_schematic.hpp"
@@ -50,6 +51,28 @@ converter_descriptor describe(design_model (*read_file)(record_reader&, int)) {
       },
       [](schematic_canvas& canvas, const design_model& m) {
         draw_schematic(canvas, std::get<Model>(m));
+      },
+      [](const design_model& m, const catalogue_files& files, std::size_t most_sets,
+         bool other_answers) {
+        const Model& d = std::get<Model>(m);
+        std::vector<alternatives::base_design<Model>> bases;
+        if (other_answers) bases = alternatives::answer_bases(d, files);
+        design_alternatives found;
+        found.result = alternatives::search(d, files, bases, most_sets);
+        for (alternatives::base_design<Model>& b : bases)
+          found.bases.push_back({std::move(b.choices), std::move(b.model)});
+        return found;
+      },
+      [](design_model& m, const design_alternatives& found, std::size_t rank) {
+        if (rank >= found.result.ranked.size()) return false;
+        const alternatives::alternative& a = found.result.ranked[rank];
+        Model& d = std::get<Model>(m);
+        if (a.base > 0) {
+          if (a.base > found.bases.size()) return false;
+          d = std::get<Model>(found.bases[a.base - 1].model);
+        }
+        alternatives::take(d, a);
+        return true;
       },
   };
 }

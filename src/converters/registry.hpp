@@ -5,9 +5,12 @@
 // its input column, its report with the review and the simulation's input, its schematic) is
 // found through its descriptor; the dialogue's own screens are made for the same kinds.
 
+#include <cstddef>
 #include <variant>
 #include <vector>
 
+#include "alternatives/part_search.hpp"
+#include "catalogue/catalogue.hpp"
 #include "model/converter.hpp"
 #include "model/design_records.hpp"
 #include "model/record_io.hpp"
@@ -25,6 +28,19 @@ namespace qx {
 using design_model = std::variant<buck::design, boost::design, buckboost::design, flyback::design>;
 converter_kind kind_of(const design_model& model);
 
+// The other sets of catalogue parts and answers for a finished design: the designs made with
+// the answers it was not given (each with the answers that differ), and the search over the
+// catalogues from it and from each of them, ranked. An alternative's `base` counts from 1 into
+// `bases`; 0 is the design itself.
+struct design_alternatives {
+  struct base {
+    std::vector<alternatives::choice_change> choices;
+    design_model model;
+  };
+  std::vector<base> bases;
+  alternatives::search_result result;
+};
+
 struct converter_descriptor {
   const converter_identity& identity;
   // The number of outputs of a design.
@@ -41,6 +57,14 @@ struct converter_descriptor {
   // a design whose parts have not changed since its stability step; otherwise analysed again.
   design_report (*report)(const design_model& model, const stability_outcome* settled);
   void (*draw_schematic)(schematic_canvas& canvas, const design_model& model);
+  // The alternatives of a finished design, reviewing about `most_sets` sets of parts; with
+  // `other_answers` also from the design made with each answer it was not given.
+  design_alternatives (*find_alternatives)(const design_model& model, const catalogue_files& files,
+                                           std::size_t most_sets, bool other_answers);
+  // The design with the alternative of that rank (0 the best) taken in, its parts as the
+  // catalogue readers would have chosen them and its loop settled anew; false, and the design
+  // as it was, for a rank beyond the list.
+  bool (*take_alternative)(design_model& model, const design_alternatives& found, std::size_t rank);
 };
 
 const converter_descriptor& descriptor_of(converter_kind kind);

@@ -44,6 +44,19 @@ design::design() {
   reset_rebuilt_lists();
 }
 
+design_alternatives design::find_alternatives() const {
+  const design_model model = current_model();
+  return descriptor_of(model).find_alternatives(model, catalogues(),
+                                                alternatives::most_sets_per_design, true);
+}
+
+bool design::take_alternative(const design_alternatives& found, std::size_t rank) {
+  design_model model = current_model();
+  if (!descriptor_of(model).take_alternative(model, found, rank)) return false;
+  take_model(std::move(model));
+  return true;
+}
+
 design_report design::report() const {
   design_report r = model_report();
   if (simulation_ && simulation::export_netlist(r.simulation_in.circuit) == simulated_netlist_)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "catalogue/catalogue.hpp"
 #include "console/cells/component.hpp"
 #include "console/cells/param_list.hpp"
+#include "converters/registry.hpp"
 #include "model/complex.hpp"
 #include "model/design_common.hpp"
 #include "model/design_records.hpp"
@@ -60,6 +62,12 @@ class design {
   // parts leaves it out of the reports.
   void keep_simulation(const design_report& report, simulation_outcome outcome);
 
+  // The other sets of catalogue parts and answers for the design as it stands (the review's
+  // alternatives), and the design with one of them taken in, its columns made anew from it;
+  // false, and nothing changed, for a rank beyond the list.
+  design_alternatives find_alternatives() const;
+  bool take_alternative(const design_alternatives& found, std::size_t rank);
+
   // The requirements and results every converter has, in the converter's model.
   virtual const common_requirements& common() const = 0;
   virtual design_results& results() = 0;
@@ -104,6 +112,10 @@ class design {
 
   // The report of the converter's model alone.
   virtual design_report model_report() const = 0;
+  // The converter's model as any converter's, and one of its kind taken in its place, every
+  // column and the result list made anew from it.
+  virtual design_model current_model() const = 0;
+  virtual void take_model(design_model model) = 0;
 
   // Draws the converter's schematic with the present component values.
   virtual void draw_schematic(schematic_canvas& canvas) const = 0;

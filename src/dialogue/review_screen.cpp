@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "alternatives/alternatives_text.hpp"
 #include "console/console.hpp"
 #include "platform/safe_file.hpp"
 #include "platform/terminal.hpp"
@@ -19,16 +20,19 @@ namespace qx {
 namespace {
 
 constexpr std::string_view kInstruction =
-    "Review: arrows/PgUp/PgDn move, B Bode, S simulate, W waveforms, N netlist, End";
+    "Review: A alternatives, B Bode, S simulate, W waves, N netlist, PgUp/PgDn, End";
+constexpr std::string_view kAlternativesInstruction =
+    "Alternatives: 1 to 5 takes that one into the design, PgUp/PgDn move, End back";
 
 // The progress bar is redrawn this often while the simulation runs.
 constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 constexpr int kBarWidth = 40;
 
-void draw_page(const std::vector<std::string>& lines, std::size_t top) {
+void draw_page(const std::vector<std::string>& lines, std::size_t top,
+               std::string_view instruction = kInstruction) {
   set_colours(colours().help);
   clear_screen();
-  show_prompt(kInstruction);
+  show_prompt(instruction);
   set_colours(colours().help);
   const std::size_t page = static_cast<std::size_t>(std::max(1, screen_rows() - 1));
   for (std::size_t i = 0; i < page && top + i < lines.size(); ++i) {
@@ -126,40 +130,100 @@ void write_netlist_file(const design_report& report) {
   if (!error.empty()) show_message(error);
 }
 
+// A page of lines that scrolls with the arrows and the page keys, drawn again whenever the
+// terminal changes its height; answers the first key it does not take itself.
+class paged_lines {
+ public:
+  paged_lines(std::vector<std::string> lines, std::string_view instruction)
+      : lines_(std::move(lines)), instruction_(instruction) {
+    set_screen([this] { draw(); });
+  }
+  void replace(std::vector<std::string> lines, std::size_t top) {
+    lines_ = std::move(lines);
+    top_ = top;
+  }
+  int next_key() {
+    for (;;) {
+      draw();
+      const int key = read_raw_key();
+      // A page is as long as the screen is now (the terminal may have changed its height
+      // while the key was awaited).
+      const std::size_t page = page_rows();
+      const std::size_t last = last_top();
+      if (key == key_down) {
+        top_ = std::min(top_ + 1, last);
+      } else if (key == key_up) {
+        if (top_ > 0) --top_;
+      } else if (key == key_page_down) {
+        top_ = std::min(top_ + page, last);
+      } else if (key == key_page_up) {
+        top_ = top_ > page ? top_ - page : 0;
+      } else if (key == key_home) {
+        top_ = 0;
+      } else {
+        return key;
+      }
+    }
+  }
+
+ private:
+  static std::size_t page_rows() {
+    return static_cast<std::size_t>(std::max(1, screen_rows() - 1));
+  }
+  std::size_t last_top() const {
+    return lines_.size() > page_rows() ? lines_.size() - page_rows() : 0;
+  }
+  void draw() {
+    // A taller screen shows more of the end: the page is kept full.
+    top_ = std::min(top_, last_top());
+    draw_page(lines_, top_, instruction_);
+  }
+  std::vector<std::string> lines_;
+  std::string_view instruction_;
+  std::size_t top_ = 0;
+};
+
+// The alternatives of the design: the best that rank before it, each with what it clears, and
+// what a part would need where nothing clears a finding; a number takes that one into the
+// design. True when one was taken.
+bool show_alternatives(design& d) {
+  show_prompt("Please wait while the catalogues are searched for other parts.");
+  terminal().present();
+  const design_alternatives found = d.find_alternatives();
+  const std::vector<std::size_t> shown = alternatives::shown_alternatives(found.result);
+  screen_scope over_review;
+  paged_lines page(alternatives::alternatives_lines(found.result, shown), kAlternativesInstruction);
+  for (;;) {
+    const int key = page.next_key();
+    if (key == key_end || key == key_escape) return false;
+    if (key >= '1' && key < '1' + static_cast<int>(shown.size())) {
+      const std::size_t number = static_cast<std::size_t>(key - '1');
+      if (!d.take_alternative(found, shown[number])) return false;
+      show_message("Alternative " + std::to_string(number + 1) + " is taken into the design");
+      return true;
+    }
+  }
+}
+
 }  // namespace
 
-void show_design_review(design& d) {
+bool show_design_review(design& d) {
   design_report report = d.report();
-  std::vector<std::string> lines = review_lines(report);
-  std::size_t top = 0;
+  bool changed = false;
   // The review is a view over the dialogue's screen, drawn again from its lines whenever the
   // terminal changes its height; the screen it was opened over is set again after it.
   screen_scope over_dialogue;
-  auto last_top_now = [&lines] {
-    const std::size_t page = static_cast<std::size_t>(std::max(1, screen_rows() - 1));
-    return lines.size() > page ? lines.size() - page : 0;
-  };
-  set_screen([&] {
-    // A taller screen shows more of the end: the page is kept full.
-    top = std::min(top, last_top_now());
-    draw_page(lines, top);
-  });
+  paged_lines page(review_lines(report), kInstruction);
   for (;;) {
-    top = std::min(top, last_top_now());
-    draw_page(lines, top);
     // The review's own keys; ESC here is no request to leave the program.
-    int key = read_raw_key();
+    int key = page.next_key();
     if (key == key_end || key == key_escape) break;
-    // A page is as long as the screen is now (the terminal may have changed its height while
-    // the key was awaited).
-    const std::size_t page = static_cast<std::size_t>(std::max(1, screen_rows() - 1));
-    const std::size_t last_top = last_top_now();
-    if (key == key_down) top = std::min(top + 1, last_top);
-    if (key == key_up && top > 0) --top;
-    if (key == key_page_down) top = std::min(top + page, last_top);
-    if (key == key_page_up) top = top > page ? top - page : 0;
-    if (key == key_home) top = 0;
     key = key < 128 ? std::toupper(key) : key;
+    if (key == 'A' && show_alternatives(d)) {
+      changed = true;
+      report = d.report();
+      page.replace(review_lines(report), 0);
+    }
     if (key == 'B') {
       picture_shown shown = show_bode_plot(terminal(), bode_of(report));
       if (!shown.started) {
@@ -171,15 +235,17 @@ void show_design_review(design& d) {
     if (key == 'S') {
       simulate(d, report);
       report = d.report();
-      lines = review_lines(report);
+      std::vector<std::string> lines = review_lines(report);
       // The simulation's section is at the end: show it from its heading.
-      top = lines.size();
+      std::size_t top = lines.size();
       for (std::size_t i = 0; i < lines.size(); ++i)
         if (lines[i].rfind("CIRCUIT SIMULATION", 0) == 0) top = i;
+      page.replace(std::move(lines), top);
     }
     if (key == 'W') show_waveforms(report);
     if (key == 'N') write_netlist_file(report);
   }
+  return changed;
 }
 
 }  // namespace qx

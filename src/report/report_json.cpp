@@ -46,7 +46,7 @@ void write_finding(json_writer& out, const finding& f) {
       .end_object();
 }
 
-void write_part(json_writer& out, const reported_part& p) {
+void part_object(json_writer& out, const reported_part& p) {
   out.begin_object()
       .text("name", p.name)
       .text("description", p.description)
@@ -350,10 +350,19 @@ void write_findings(json_writer& out, std::string_view name, const findings& lis
 
 void write_report(json_writer& out, const design_report& report) {
   out.begin_object();
+  write_report_members(out, report);
+  out.end_object();
+}
+
+void write_part(json_writer& out, const reported_part& part) {
+  part_object(out, part);
+}
+
+void write_report_members(json_writer& out, const design_report& report) {
   write_report_heading(out, report);
   write_findings(out, "requirement_findings", report.requirement_findings);
   array_of(out, "limits", report.limits, write_record);
-  array_of(out, "parts", report.parts, write_part);
+  array_of(out, "parts", report.parts, part_object);
   write_loop(out, report.loop);
   write_thermal(out, report.thermal);
   array_of(out, "circuit_parameters", report.circuit_parameters,
@@ -366,7 +375,6 @@ void write_report(json_writer& out, const design_report& report) {
            });
   write_review(out, report.review);
   write_simulation(out, report.simulation);
-  out.end_object();
 }
 
 std::string report_json_text(const design_report& report) {

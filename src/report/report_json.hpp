@@ -19,6 +19,10 @@ inline constexpr int report_format_version = 1;
 
 // The report as one JSON object, written where `out` stands.
 void write_report(json_writer& out, const design_report& report);
+// Its members alone, into an object the caller has opened (and may add to).
+void write_report_members(json_writer& out, const design_report& report);
+// One part as the "parts" list writes it.
+void write_part(json_writer& out, const reported_part& part);
 // The report indented, with a line end after it, as the --report file and the design and
 // report commands give it.
 std::string report_json_text(const design_report& report);

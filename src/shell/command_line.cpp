@@ -10,6 +10,9 @@
 namespace qx {
 namespace {
 
+// The most alternatives a design command writes: each is a whole design of its own.
+constexpr std::size_t most_alternatives_asked = 1000;
+
 bool parse_int(const std::string& text, int& value) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   return ec == std::errc() && end == text.data() + text.size();
@@ -77,7 +80,7 @@ std::string short_usage_text() {
 std::string usage_text() {
   return "usage: qxdesign [options]\n"
          "       qxdesign [-C DIR] design CONVERTER [--set NAME=VALUE ...] [--requirements FILE]\n"
-         "                [outputs]\n"
+         "                [--alternatives N] [outputs]\n"
          "       qxdesign [-C DIR] report FILE.dsn [outputs]\n"
          "       qxdesign [-C DIR] sweep CONVERTER [--set NAME=LIST ...] [--requirements FILE]\n"
          "                [--alternatives] [--best] [--max-designs N] [--jobs N]\n"
@@ -122,8 +125,8 @@ std::string usage_text() {
          "  -h, --help              this text\n"
          "  --version               the program's version\n"
          "In the dialogue, F1 at the first two questions shows the help file readme.doc, and F2\n"
-         "at any yes/no question once the parts are chosen shows the design review (S there\n"
-         "simulates the design).\n"
+         "at any yes/no question once the parts are chosen shows the design review (A there\n"
+         "lists the alternatives, S simulates the design).\n"
          "\n"
          "Designs without the dialogue, CONVERTER one of buck, boost, buckboost and flyback; the\n"
          "design goes to standard output as JSON (as --report writes it):\n"
@@ -147,7 +150,11 @@ std::string usage_text() {
          "                          Vout=3.3,5,12 Ilmax=0.2:1.2:0.2\n"
          "  --requirements FILE     the same as one JSON object of names and values (--set "
          "wins)\n"
-         "  --alternatives          sweep: design with every choice left open, ranked\n"
+         "  --alternatives N        design: the N best other sets of catalogue parts and "
+         "answers,\n"
+         "                          each with what it clears and its design, in the JSON\n"
+         "  --alternatives          sweep: design with every choice left open and the best part\n"
+         "                          alternatives of each, ranked\n"
          "  --best                  sweep: only the first-ranked design of each combination\n"
          "  --max-designs N         sweep: make up to N designs (default 1000000); the sweep says "
          "how\n"
@@ -213,6 +220,9 @@ std::optional<command_line> parse_command_line(const std::vector<std::string>& a
   design->add_option("converter", cl.design.converter);
   design->add_option("--set", cl.design.assignments)->allow_extra_args(false);
   value_option(*design, "--requirements", cl.design.requirements_file);
+  std::string design_alternatives;
+  CLI::Option* design_alternatives_option =
+      value_option(*design, "--alternatives", design_alternatives);
   add_outputs(*design, cl.design.outputs, design_texts, true);
   CLI::App* report = add_command("report");
   report->add_option("design_file", cl.report.design_file);
@@ -302,6 +312,20 @@ std::optional<command_line> parse_command_line(const std::vector<std::string>& a
       if (cl.design.outputs.netlist.empty()) cl.design.outputs.netlist = cl.netlist_file;
       if (cl.design.outputs.waveform_png.empty()) cl.design.outputs.waveform_png = cl.waveform_png;
       if (!check_simulation_outputs(cl.design.outputs, error)) return std::nullopt;
+      if (design_alternatives_option->count() > 0) {
+        std::size_t count = 0;
+        auto [end, ec] =
+            std::from_chars(design_alternatives.data(),
+                            design_alternatives.data() + design_alternatives.size(), count);
+        if (ec != std::errc() || end != design_alternatives.data() + design_alternatives.size() ||
+            count == 0 || count > most_alternatives_asked) {
+          error = "option --alternatives needs a whole number of alternatives from 1 to " +
+                  std::to_string(most_alternatives_asked) + ", not '" +
+                  echoed_text(design_alternatives) + "'";
+          return std::nullopt;
+        }
+        cl.design.alternatives = count;
+      }
     } else if (cl.command == command_kind::report) {
       if (cl.report.design_file.empty()) {
         error = "report needs the design file";

@@ -49,8 +49,14 @@ void show_column_header(const design& current) {
 void offer_review(design& current) {
   set_question_key(key_f2, [&current] {
     const ScreenModel before = terminal().screen();
-    show_design_review(current);
-    restore_screen(before);
+    if (show_design_review(current)) {
+      // An alternative was taken: the columns are drawn from the design as it is now, and the
+      // result boxes of the parts before it go.
+      drop_overlays();
+      redraw_screen();
+    } else {
+      restore_screen(before);
+    }
   });
 }
 

@@ -118,17 +118,21 @@ TEST(SweepValues, ListsAndRangesRoundedToWhatWasMeant) {
   EXPECT_THROW(cli::sweep_values("Vout", "0:1:1e-7"), cli::usage_error);  // ten million values
 }
 
-TEST(Ranking, FirstWithoutFailuresThenFromCataloguesThenByEfficiencyThenByPhaseMargin) {
-  const cli::rank_key efficient{false, false, 0.9, 30};
-  const cli::rank_key sound{false, false, 0.85, 45};
-  const cli::rank_key sound_low_margin{false, false, 0.85, 20};
-  const cli::rank_key stand_in{false, true, 0.95, 80};
-  const cli::rank_key failing{true, false, 0.99, 90};
-  EXPECT_TRUE(cli::ranks_before(efficient, sound));
-  EXPECT_TRUE(cli::ranks_before(sound, sound_low_margin));
-  EXPECT_TRUE(cli::ranks_before(sound_low_margin, stand_in));
-  EXPECT_TRUE(cli::ranks_before(stand_in, failing));
-  EXPECT_FALSE(cli::ranks_before(failing, stand_in));
+TEST(Ranking, FinishedFirstThenFewestFailuresThenCautionsThenEfficiencyThenParts) {
+  auto key = [](bool designed, int fails, int cautions, double efficiency, int parts) {
+    return cli::rank_key{designed, {fails, cautions, efficiency, parts, 0}};
+  };
+  const cli::rank_key efficient = key(true, 0, 0, 0.9, 9);
+  const cli::rank_key sound = key(true, 0, 0, 0.85, 7);
+  const cli::rank_key sound_more_parts = key(true, 0, 0, 0.85, 8);
+  const cli::rank_key one_caution = key(true, 0, 1, 0.95, 6);
+  const cli::rank_key failing = key(true, 1, 0, 0.99, 6);
+  const cli::rank_key stopped = key(false, 0, 0, 0.99, 6);
+  const cli::rank_key order[] = {efficient, sound, sound_more_parts, one_caution, failing, stopped};
+  for (std::size_t i = 1; i < std::size(order); ++i) {
+    EXPECT_TRUE(cli::ranks_before(order[i - 1], order[i])) << i;
+    EXPECT_FALSE(cli::ranks_before(order[i], order[i - 1])) << i;
+  }
   EXPECT_FALSE(cli::ranks_before(sound, sound));
 }
 
@@ -449,17 +453,32 @@ TEST(Alternatives, EveryChoiceTheDialogueOffersRankedAndTheBest) {
       chosen.push_back(c.key() + "=" + c.value().get<std::string>());
     command_run design = run_in(dir.path(), with_sets({"design", "buck"}, chosen));
     EXPECT_EQ(a["design"].dump(2) + "\n", design.stdout_text) << a["choices"].dump();
-    // The rank from the design's JSON: its findings, parts, efficiency and margin.
+    // The rank from the design's JSON: its findings, efficiency and parts.
     const json& d = a["design"];
     cli::rank_key key;
-    key.fails = d.dump().find("\"severity\":\"fail\"") != std::string::npos;
-    key.has_stand_in = false;
-    for (const auto& p : d["parts"])
-      key.has_stand_in = key.has_stand_in || p["stand_in"].get<bool>();
-    key.efficiency = std::min(d["review"]["losses"]["estimates"][0]["efficiency"].get<double>(),
-                              d["review"]["losses"]["estimates"][1]["efficiency"].get<double>());
-    key.phase_margin = d["loop"]["phase_margin_deg"];
+    key.designed = a["designed"];
+    for (const json* list : {&d["requirement_findings"], &d["review"]["findings"]})
+      for (const json& f : *list) {
+        key.review.fails += f["severity"] == "fail";
+        key.review.cautions += f["severity"] == "caution";
+      }
+    key.review.worst_efficiency =
+        std::min(d["review"]["losses"]["estimates"][0]["efficiency"].get<double>(),
+                 d["review"]["losses"]["estimates"][1]["efficiency"].get<double>());
+    key.review.parts = static_cast<int>(d["parts"].size());
     keys.push_back(key);
+    // Its sets of other catalogue parts, each ranking before it, in rank order.
+    const json& sets = a["part_alternatives"];
+    EXPECT_LE(sets.size(), cli::part_alternatives_per_design);
+    for (std::size_t k = 0; k < sets.size(); ++k) {
+      EXPECT_EQ(sets[k]["rank"], k + 1);
+      EXPECT_FALSE(sets[k]["parts"].empty());
+      alternatives::rank_key set{sets[k]["fails"], sets[k]["cautions"], sets[k]["worst_efficiency"],
+                                 sets[k]["part_count"], 0};
+      alternatives::rank_key own = key.review;
+      own.parts = set.parts;  // counted alike: banks count each capacitor
+      EXPECT_FALSE(alternatives::ranks_before(own, set)) << sets[k].dump(1);
+    }
   }
   for (std::size_t i = 1; i < keys.size(); ++i)
     EXPECT_FALSE(cli::ranks_before(keys[i], keys[i - 1])) << i;

@@ -12,7 +12,7 @@ namespace qx::test {
 namespace {
 
 constexpr std::string_view kReviewPrompt =
-    "Review: arrows/PgUp/PgDn move, B Bode, S simulate, W waveforms, N netlist, End";
+    "Review: A alternatives, B Bode, S simulate, W waves, N netlist, PgUp/PgDn, End";
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   auto at = text.find(from);

@@ -44,6 +44,8 @@ class synthetic_design : public design {
   void check_thermal() override {}
   void after_component_edit() override {}
   design_report model_report() const override { return {}; }
+  design_model current_model() const override { return {}; }
+  void take_model(design_model) override {}
   const common_requirements& common() const override { return requirements; }
   design_results& results() override { return kept; }
 

@@ -129,6 +129,16 @@ void boost_dialogue::save_design(record_writer& out) const {
 
 void boost_dialogue::load_design(record_reader& in) {
   model = boost::read_design_file(in);
+  show_model();
+}
+
+void boost_dialogue::take_model(design_model taken) {
+  model = std::get<boost::design>(std::move(taken));
+  show_model();
+  show_reported_results();
+}
+
+void boost_dialogue::show_model() {
   show_inputs(boost::input_records(model));
   show_limit_column(boost::limit_stage::complete);
   show_components(boost::component_records(model));

@@ -29,6 +29,8 @@ class boost_dialogue : public design {
   void after_component_edit() override;
 
   design_report model_report() const override { return report_of(model); }
+  design_model current_model() const override { return model; }
+  void take_model(design_model taken) override;
   const common_requirements& common() const override { return model.req.common; }
   design_results& results() override { return model.results; }
 
@@ -39,6 +41,8 @@ class boost_dialogue : public design {
   void draw_schematic(schematic_canvas& canvas) const override;
 
  private:
+  // Every column made from the model.
+  void show_model();
   void show_limit_column(boost::limit_stage stage);
 };
 

@@ -112,6 +112,16 @@ void buck_dialogue::save_design(record_writer& out) const {
 
 void buck_dialogue::load_design(record_reader& in) {
   model = buck::read_design_file(in);
+  show_model();
+}
+
+void buck_dialogue::take_model(design_model taken) {
+  model = std::get<buck::design>(std::move(taken));
+  show_model();
+  show_reported_results();
+}
+
+void buck_dialogue::show_model() {
   show_inputs(buck::input_records(model));
   show_limit_column(buck::limit_stage::complete);
   show_components(buck::component_records(model));

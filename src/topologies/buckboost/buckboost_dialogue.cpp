@@ -101,6 +101,16 @@ void buckboost_dialogue::save_design(record_writer& out) const {
 
 void buckboost_dialogue::load_design(record_reader& in) {
   model = buckboost::read_design_file(in);
+  show_model();
+}
+
+void buckboost_dialogue::take_model(design_model taken) {
+  model = std::get<buckboost::design>(std::move(taken));
+  show_model();
+  show_reported_results();
+}
+
+void buckboost_dialogue::show_model() {
   show_inputs(buckboost::input_records(model));
   show_limit_column(buckboost::limit_stage::complete);
   show_components(buckboost::component_records(model));

@@ -182,6 +182,16 @@ void flyback_dialogue::save_design(record_writer& out) const {
 
 void flyback_dialogue::load_design(record_reader& in) {
   model = flyback::read_design_file(in, model.req.output_count);
+  show_model();
+}
+
+void flyback_dialogue::take_model(design_model taken) {
+  model = std::get<flyback::design>(std::move(taken));
+  show_model();
+  show_reported_results();
+}
+
+void flyback_dialogue::show_model() {
   show_inputs(flyback::input_records(model));
   show_limits(flyback::limit_records(model));
   show_components(flyback::component_records(model));

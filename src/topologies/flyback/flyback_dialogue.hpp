@@ -35,6 +35,8 @@ class flyback_dialogue : public design {
   void after_component_edit() override;
 
   design_report model_report() const override { return report_of(model); }
+  design_model current_model() const override { return model; }
+  void take_model(design_model taken) override;
   const common_requirements& common() const override { return model.req.common; }
   design_results& results() override { return model.results; }
 
@@ -49,6 +51,8 @@ class flyback_dialogue : public design {
  private:
   bool show_check(const flyback::transformer_check& check);
   void show_transformer();
+  // Every column made from the model.
+  void show_model();
 };
 
 // The per-output entry and message names: the base name and the output number (Vout2, Cout3).
