@@ -13,11 +13,6 @@
 
 namespace qx::cli {
 
-// The part list's lines as the printer prints them (without their line ends): the title, the
-// circuit parameters (the input column, then the circuit results), the component list with each
-// part's properties and sources, then U1 (and a flyback's T1).
-std::vector<std::string> part_list_lines(const design_report& report);
-
 // The report's further lines: the loop, the thermal check and the findings.
 std::vector<document_line> result_lines(const design_report& report);
 

@@ -11,9 +11,6 @@
 namespace qx {
 namespace {
 
-// The part list's title stands indented on its line.
-constexpr std::string_view kPartListTitleIndent = "        ";
-
 constexpr std::string_view kListHelp =
     "Move with arrow keys.  Enter new values.  Press <END> when done";
 
@@ -253,14 +250,8 @@ void design::print_schematic() {
   qx::print_schematic(bitmap, draw);
 }
 
-void design::print_part_list_title(std::string_view title) const {
-  print_line(std::string(kPartListTitleIndent) + std::string(title));
-  print_line();
-}
-
-void design::print_part_list_titled(std::string_view title) const {
-  print_part_list_title(title);
-  print_part_list_body(*input_list, *circuit_results, *component_values, regulator_entry.get());
+void design::print_part_list() {
+  qx::print_part_list(part_list_of(report()));
 }
 
 void show_design_file_error(const design_file_error& error) {

@@ -48,7 +48,8 @@ class design {
   virtual void select_components() = 0;
   virtual void show_schematic();
   virtual void print_schematic();
-  virtual void print_part_list() = 0;
+  // The part list of the design's report, the one the PDF and the bill of materials print.
+  virtual void print_part_list();
   virtual complex_value loop_gain(double angular_frequency) const = 0;
   virtual void check_stability() = 0;
   void ask_package();
@@ -119,10 +120,6 @@ class design {
 
   // Draws the converter's schematic with the present component values.
   virtual void draw_schematic(schematic_canvas& canvas) const = 0;
-  // The converter's title line, then the common part list.
-  void print_part_list_titled(std::string_view title) const;
-  // The title line alone, indented, and the blank line under it.
-  void print_part_list_title(std::string_view title) const;
 
  private:
   const catalogue_files* catalogues_ = nullptr;

@@ -66,18 +66,29 @@ bool print_schematic_bitmap(const schematic_bitmap& bitmap) {
   return true;
 }
 
-bool print_part_list_body(const param_list& inputs, const param_list& circuit_results,
-                          const component_list& components, const component_entry* regulator) {
-  show_prompt("Printing part list.  Press ESC to cancel...");
-  auto list = [](const param_list& l) {
-    l.print_list();
-    return !printer_failed();
+bool print_part_list(const part_list& list) {
+  auto entry = [](const part_list_entry& lines) {
+    for (const std::string& line : lines)
+      print_line(line);
   };
-  bool printed = print_line("Circuit Parameters") && list(inputs) && print_line() &&
-                 list(circuit_results) && print_line() && print_line() &&
-                 print_line("Component List") && list(components);
-  if (printed && regulator != nullptr) {
-    print_part_entry(*regulator);
+  // Each entry whole; ESC between two entries leaves out the rest of them.
+  auto entries = [&](const std::vector<part_list_entry>& all) {
+    for (const part_list_entry& e : all) {
+      entry(e);
+      if (printer_failed()) return false;
+      if (key_waiting() && read_key() == key_escape) break;
+    }
+    return true;
+  };
+  print_line(list.title);
+  print_line();
+  show_prompt("Printing part list.  Press ESC to cancel...");
+  bool printed = print_line(circuit_parameters_heading) && entries(list.inputs) && print_line() &&
+                 entries(list.circuit_results) && print_line() && print_line() &&
+                 print_line(component_list_heading) && entries(list.components);
+  for (const part_list_entry& e : list.without_value) {
+    if (!printed) break;
+    entry(e);
     printed = !printer_failed();
   }
   if (!printed) printer_stopped();

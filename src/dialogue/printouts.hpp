@@ -2,8 +2,7 @@
 
 #include <functional>
 
-#include "console/cells/component.hpp"
-#include "console/cells/param_list.hpp"
+#include "report/part_list.hpp"
 #include "schematic/canvas.hpp"
 
 namespace qx {
@@ -23,11 +22,12 @@ void print_schematic(const std::function<const schematic_bitmap&()>& bitmap,
 // written to stops the printout with a message; the result is then false.
 bool print_schematic_bitmap(const schematic_bitmap& bitmap);
 
-// The part list after the converter's title line: "Circuit Parameters" with the input column,
-// the circuit results, "Component List" with every component, and the regulator (may be null).
-// ESC while a list prints skips the rest of that list. A printer that cannot be written to stops
-// the printout with a message; the result is then false.
-bool print_part_list_body(const param_list& inputs, const param_list& circuit_results,
-                          const component_list& components, const component_entry* regulator);
+// The part list: its title line and an empty line, then with its prompt line ("Printing part
+// list.  Press ESC to cancel...") "Circuit Parameters" with the inputs and the circuit results,
+// "Component List" with every component, then the parts without a value (U1, a flyback's T1).
+// ESC between the entries of the inputs, the results or the components skips the rest of them.
+// A printer that cannot be written to stops the printout with a message; the result is then
+// false.
+bool print_part_list(const part_list& list);
 
 }  // namespace qx

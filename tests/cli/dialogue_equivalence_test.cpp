@@ -12,6 +12,7 @@
 #include "cli/cli_support.hpp"
 #include "cli/pdf_report.hpp"
 #include "report/design_report.hpp"
+#include "report/part_list.hpp"
 #include "support/dialogue.hpp"
 
 namespace qx::test {
@@ -318,7 +319,7 @@ TEST_P(DialogueEquivalence, DesignEqualsTheDialogue) {
   design_report parts;
   parts.title = report["title"];
   std::string printed;
-  const std::vector<std::string> lines = cli::part_list_lines([&] {
+  const std::vector<std::string> lines = part_list_lines(part_list_of([&] {
     // The lines come from the report made from the design's own model.
     design_report r;
     r.converter = *converter_named(report["converter"].get<std::string>());
@@ -352,7 +353,7 @@ TEST_P(DialogueEquivalence, DesignEqualsTheDialogue) {
       r.parts.push_back(rp);
     }
     return r;
-  }());
+  }()));
   for (const std::string& line : lines)
     printed += line + "\r\n";
   EXPECT_NE(dialogue.printer_bytes.find(printed), std::string::npos)

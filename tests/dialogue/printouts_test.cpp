@@ -3,9 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "console/cells/component.hpp"
-#include "console/cells/param_list.hpp"
-#include "console/cells/value.hpp"
 #include "dialogue/printouts.hpp"
 #include "platform/printer.hpp"
 #include "platform/scripted_terminal.hpp"
@@ -135,35 +132,46 @@ TEST(SchematicPrintout, DeadPrinterStopsThePrintoutWithAMessage) {
   EXPECT_EQ(at_once.printer().bytes(), "");
 }
 
-// A small design's lists: two inputs, one result, two components and the regulator.
-struct part_list {
-  param_list inputs{1, 26, 5, 23, {}, ""};
-  param_list results{1, 26, 5, 23, {}, ""};
-  component_list components{54, 79, 5, 23, {}, ""};
-  std::unique_ptr<component_entry> regulator;
+// A small design's report: two inputs, one result, three components and the regulator.
+design_report small_design() {
+  design_report r;
+  r.converter = converter_kind::buck;
+  r.title = "BUCK CONVERTER";
+  value_record vinmin;
+  vinmin.name = "Vinmin";
+  vinmin.value = 10;
+  vinmin.unit = "V";
+  value_record diode;
+  diode.name = "Diode";
+  diode.value_kind = value_record::kind::choice;
+  diode.choice = 'F';
+  diode.choice_keys = "FS";
+  diode.first_name = "Fast";
+  diode.second_name = "Schottky";
+  r.requirements = {vinmin, diode};
+  r.circuit_parameters = {{"Fc", 2500, "Hz"}};
+  reported_part l1{"L1",
+                   "",
+                   150e-6,
+                   "H",
+                   part_origin::catalogue,
+                   {{"Imax", 2, "A"}},
+                   {{"PE", "PE-92108"}, {"CT", ""}}};
+  reported_part r1{"R1", "", 10e3, "Ohm", part_origin::catalogue, {}, {}};
+  reported_part cout{"Cout",
+                     "",
+                     330e-6,
+                     "F",
+                     part_origin::catalogue,
+                     {{"ESR", 0.1, "Ohm"}},
+                     {{"NC", ""}, {"SP", ""}}};
+  reported_part u1{
+      "U1", "", 0, "", part_origin::catalogue, {{"Vmax", 40, "V"}}, {{"QVX", "QX4401T-5.0"}}};
+  r.parts = {l1, r1, cout, u1};
+  return r;
+}
 
-  part_list() {
-    inputs.add_entry("Vinmin", new_real_value(10, "V", appfunction::af_pos), "");
-    inputs.add_entry("Diode", new_choice_value("FS", "Fast", "Schottky"), "");
-    results.add_entry("Fc", new_real_value(2500, "Hz", appfunction::af_true), "");
-    auto& l = components.add_component(
-        new_component_entry("L1", new_real_value(150e-6, "H", appfunction::af_pos), ""));
-    add_property("Imax", 2, "A", l);
-    add_source("PE", "PE-92108", l);
-    add_source("CT", "", l);
-    components.add_component(
-        new_component_entry("R1", new_real_value(10e3, "Ohm", appfunction::af_pos), ""));
-    auto& c = components.add_component(
-        new_component_entry("Cout", new_real_value(330e-6, "F", appfunction::af_pos), ""));
-    add_property("ESR", 0.1, "Ohm", c);
-    add_source("NC", "", c);
-    add_source("SP", "", c);
-    regulator = new_component_entry("U1", new_real_value(0, "", appfunction::af_true), "");
-    add_property("Vmax", 40, "V", *regulator);
-    add_source("QVX", "QX4401T-5.0", *regulator);
-  }
-};
-
+const char* const kTitleLines = "        BUCK CONVERTER\r\n\r\n";
 const char* const kInputLines =
     "Vinmin ::   10.00 V\r\n"
     "Diode :: Fast\r\n";
@@ -194,38 +202,61 @@ TEST(PartListPrintout, PrintsEverySectionInOrder) {
   // Components without properties print no "Properties:" line; sources without a part number
   // print no line, though the "Sources:" heading stays.
   test::ScriptedConsole console;
-  part_list design;
-  EXPECT_TRUE(print_part_list_body(design.inputs, design.results, design.components,
-                                   design.regulator.get()));
-  std::string expected = std::string("Circuit Parameters\r\n") + kInputLines + "\r\n" +
-                         kResultLines + "\r\n\r\nComponent List\r\n" + kComponentLines +
+  EXPECT_TRUE(print_part_list(part_list_of(small_design())));
+  std::string expected = std::string(kTitleLines) + "Circuit Parameters\r\n" + kInputLines +
+                         "\r\n" + kResultLines + "\r\n\r\nComponent List\r\n" + kComponentLines +
                          kRegulatorLines;
   EXPECT_EQ(console.printer().bytes(), expected);
   EXPECT_EQ(console.row(1), "");
+  // The same lines as the PDF and the bill of materials take them.
+  std::string joined;
+  for (const std::string& line : part_list_lines(part_list_of(small_design())))
+    joined += line + "\r\n";
+  EXPECT_EQ(joined, expected);
 }
 
 TEST(PartListPrintout, EscapeDuringTheInputColumnSkipsOnlyThatColumn) {
   // ESC typed ahead is seen after the first input; the exit question is answered no.
   test::ScriptedConsole console("<Ahead><Esc> n");
-  part_list design;
-  print_part_list_body(design.inputs, design.results, design.components, design.regulator.get());
-  std::string expected = std::string("Circuit Parameters\r\nVinmin ::   10.00 V\r\n\r\n") +
-                         kResultLines + "\r\n\r\nComponent List\r\n" + kComponentLines +
-                         kRegulatorLines;
+  print_part_list(part_list_of(small_design()));
+  std::string expected = std::string(kTitleLines) +
+                         "Circuit Parameters\r\nVinmin ::   10.00 V\r\n\r\n" + kResultLines +
+                         "\r\n\r\nComponent List\r\n" + kComponentLines + kRegulatorLines;
   EXPECT_EQ(console.printer().bytes(), expected);
   EXPECT_EQ(console.terminal().keys_read(), 2u);
 }
 
-TEST(PartListPrintout, WithoutARegulatorEndsAfterTheComponents) {
+TEST(PartListPrintout, EscapeDuringTheComponentsStillPrintsTheRegulator) {
+  // Three key-waiting tests pass (the two inputs, the result), the fourth after L1 sees ESC.
+  test::ScriptedConsole console("<Ahead:3> <Esc> n");
+  print_part_list(part_list_of(small_design()));
+  EXPECT_TRUE(console.printer().bytes().ends_with(std::string("Component List\r\n") +
+                                                  "L1 ::  150.00 uH\r\n"
+                                                  "       Properties:\r\n"
+                                                  "                    Imax:    2.00 A\r\n"
+                                                  "       Sources:\r\n"
+                                                  "                      PE    PE-92108\r\n"
+                                                  "\r\n" +
+                                                  kRegulatorLines))
+      << console.printer().bytes();
+}
+
+TEST(PartListPrintout, TheTransformerFollowsTheRegulatorWithoutAValue) {
   test::ScriptedConsole console;
-  PromptWatchingPrinter printer(console);
-  qx::console().printer = &printer;
-  part_list design;
-  print_part_list_body(design.inputs, design.results, design.components, nullptr);
-  EXPECT_EQ(printer.prompt, "Printing part list.  Press ESC to cancel...");
-  std::string printed = printer.inner.bytes();
-  qx::console().printer = &console.printer();
-  EXPECT_TRUE(printed.ends_with(kComponentLines));
+  design_report r = small_design();
+  r.converter = converter_kind::flyback;
+  r.outputs = 1;
+  r.title = "1 OUTPUT FLYBACK CONVERTER";
+  r.parts.push_back({"T1", "", 1.5, "", part_origin::catalogue, {{"Lp", 200e-6, "H"}}, {}});
+  EXPECT_TRUE(print_part_list(part_list_of(r)));
+  const std::string& printed = console.printer().bytes();
+  EXPECT_TRUE(printed.starts_with("        1 OUTPUT FLYBACK CONVERTER\r\n\r\n"));
+  EXPECT_TRUE(printed.ends_with(std::string(kComponentLines) + kRegulatorLines +
+                                "T1 :: \r\n"
+                                "       Properties:\r\n"
+                                "                      Lp:  200.00 uH\r\n"
+                                "\r\n"))
+      << printed;
 }
 
 TEST(PartListPrintout, DeadPrinterStopsAfterTheEntryBeingPrinted) {
@@ -235,11 +266,10 @@ TEST(PartListPrintout, DeadPrinterStopsAfterTheEntryBeingPrinted) {
   ScriptedTerminal terminal(test::keys("x"), 25, 3, log);
   MemoryPrinter printer;
   attach_console(terminal, printer);
-  printer.fail_after(30);  // dies in the first input line
-  part_list design;
-  EXPECT_FALSE(print_part_list_body(design.inputs, design.results, design.components,
-                                    design.regulator.get()));
-  EXPECT_EQ(printer.bytes(), std::string("Circuit Parameters\r\nVinmin :: "));
+  const std::string title = kTitleLines;
+  printer.fail_after(title.size() + 30);  // dies in the first input line
+  EXPECT_FALSE(print_part_list(part_list_of(small_design())));
+  EXPECT_EQ(printer.bytes(), title + "Circuit Parameters\r\nVinmin :: ");
   EXPECT_EQ(terminal.keys_read(), 1u);
   std::fflush(log);
   std::rewind(log);

@@ -7,42 +7,7 @@ std::string cut(std::string_view text, std::size_t length) {
   return std::string(text.substr(0, std::min(text.size(), length)));
 }
 
-std::string right_aligned(std::string_view text, std::size_t width) {
-  std::string out;
-  if (text.size() < width) out.assign(width - text.size(), ' ');
-  out += text;
-  return out;
-}
-
-void print_catalogue_data(const component_entry& entry) {
-  if (!entry.property_list.empty()) {
-    print_line("       Properties:");
-    for (const auto& property : entry.property_list)
-      print_property(property);
-  }
-  if (!entry.source_list.empty()) {
-    print_line("       Sources:");
-    for (const auto& source : entry.source_list)
-      print_source(source);
-  }
-  print_line();
-}
-
 }  // namespace
-
-void print_property(const property_entry& property) {
-  print_text(right_aligned(property.name, 24));
-  print_text(": ");
-  print_number(property.value);
-  print_line(property.unit);
-}
-
-void print_source(const source_entry& source) {
-  if (source.part_number.empty()) return;
-  print_text(right_aligned(source.maker, 24));
-  print_text("    ");
-  print_line(source.part_number);
-}
 
 component_record component_entry::component() const {
   component_record r;
@@ -50,11 +15,6 @@ component_record component_entry::component() const {
   r.properties = property_list;
   r.sources = source_list;
   return r;
-}
-
-void component_entry::print_entry() const {
-  param_entry::print_entry();
-  print_catalogue_data(*this);
 }
 
 std::unique_ptr<component_entry> new_component_entry(std::string_view name,
@@ -93,12 +53,6 @@ std::unique_ptr<component_entry> component_entry_of(const component_record& reco
   return entry;
 }
 
-void print_part_entry(const component_entry& entry) {
-  print_text(entry.name);
-  print_line(" :: ");
-  print_catalogue_data(entry);
-}
-
 component_entry& component_list::add_component(std::unique_ptr<component_entry> entry) {
   place(*entry);
   component_entry& added = *entry;
@@ -129,10 +83,6 @@ bool component_list::edit_list() {
     if (auto* component = dynamic_cast<component_entry*>(entry.get()); component && entry->changed)
       clear_catalogue_data(*component);
   return true;
-}
-
-void component_list::print_list() const {
-  param_list::print_list();
 }
 
 component_entry& component_list::add_record(const component_record& record) {

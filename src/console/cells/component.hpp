@@ -14,17 +14,11 @@ using property_entry = rating;
 // Where a part can be had: the maker code and the maker's part number.
 using source_entry = part_source;
 
-// The part-list lines of a rating and of a source (a source without a part number prints
-// nothing).
-void print_property(const property_entry& property);
-void print_source(const source_entry& source);
-
 // An external part of the converter in the component column: its main value plus the catalogue
 // data of the chosen part.
 class component_entry : public param_entry {
  public:
   using param_entry::param_entry;
-  void print_entry() const override;
   // The entry as a component record of the design file.
   component_record component() const;
 
@@ -43,8 +37,6 @@ double get_property(std::string_view name, const component_entry& entry);
 void clear_catalogue_data(component_entry& entry);
 // The entry a component record shows.
 std::unique_ptr<component_entry> component_entry_of(const component_record& record);
-// The part-list block: like print_entry, but the first line has no value.
-void print_part_entry(const component_entry& entry);
 
 class component_list : public param_list {
  public:
@@ -55,7 +47,6 @@ class component_list : public param_list {
   const component_entry* find_component(std::string_view name) const;
   // After a change, every changed part loses its catalogue data.
   bool edit_list() override;
-  void print_list() const override;
   component_entry& add_record(const component_record& record);
   std::vector<component_record> component_records() const;
   component_entry& component_at(std::size_t i);

@@ -64,16 +64,6 @@ value_record param_entry::record() const {
   return r;
 }
 
-void param_entry::print_entry() const {
-  print_text(name);
-  print_text(" :: ");
-  if (value) {
-    value->print();
-  } else {
-    print_line();
-  }
-}
-
 param_list::param_list(int left, int right, int top, int bottom, colour_pair c, std::string_view h)
     : x1(left), x2(right), y1(top), y2(bottom), colours(c), help(cut(h, description_length)) {}
 
@@ -223,14 +213,6 @@ bool param_list::edit_list() {
   current->draw(false);
   show_status("");
   return result;
-}
-
-void param_list::print_list() const {
-  for (const auto& entry : entries_) {
-    entry->print_entry();
-    if (printer_failed()) return;
-    if (key_waiting() && read_key() == key_escape) return;
-  }
 }
 
 std::vector<value_record> param_list::records() const {

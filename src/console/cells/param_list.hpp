@@ -21,7 +21,6 @@ class param_entry {
   virtual bool has_name(std::string_view text) const { return name == text; }
   // The entry as a record of the design file's lists.
   value_record record() const;
-  virtual void print_entry() const;
 
   // Normal or highlighted cell (the highlighted one also shows the description on the status
   // line).
@@ -79,7 +78,6 @@ class param_list {
   void show_list() const;
   // Cursor editing until End; true when at least one value was changed.
   virtual bool edit_list();
-  virtual void print_list() const;
   // The entries as records, and a new entry made from a record.
   std::vector<value_record> records() const;
   param_entry& add_record(const value_record& record);

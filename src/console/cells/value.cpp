@@ -72,12 +72,6 @@ void real_value::fill_record(value_record& record) const {
   record.check = check;
 }
 
-void real_value::print() const {
-  print_number(value);
-  print_text(unit);
-  print_line();
-}
-
 choice_value::choice_value(std::string_view k, std::string_view first, std::string_view second)
     : current(k.empty() ? ' ' : k[0]),
       keys(cut(k, 2)),
@@ -109,10 +103,6 @@ void choice_value::fill_record(value_record& record) const {
   record.choice_keys = keys;
   record.first_name = first_name;
   record.second_name = second_name;
-}
-
-void choice_value::print() const {
-  print_line(shown_text());
 }
 
 std::unique_ptr<real_value> new_real_value(double value, std::string_view unit, appfunction check) {

@@ -20,8 +20,6 @@ class value_object {
   virtual bool edit(int& key, int x, int y, int width) = 0;
   // Puts the value into a record of the design file's lists.
   virtual void fill_record(value_record& record) const = 0;
-  // Prints the value and ends the printer line.
-  virtual void print() const = 0;
   // The text show() draws.
   virtual std::string shown_text() const = 0;
 };
@@ -32,7 +30,6 @@ class real_value : public value_object {
   void show() const override;
   bool edit(int& key, int x, int y, int width) override;
   void fill_record(value_record& record) const override;
-  void print() const override;
   std::string shown_text() const override;
 
   double value;
@@ -46,7 +43,6 @@ class choice_value : public value_object {
   void show() const override;
   bool edit(int& key, int x, int y, int width) override;
   void fill_record(value_record& record) const override;
-  void print() const override;
   std::string shown_text() const override;
   bool is_first() const { return !keys.empty() && current == keys[0]; }
 

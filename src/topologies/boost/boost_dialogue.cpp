@@ -102,10 +102,6 @@ void boost_dialogue::draw_schematic(schematic_canvas& canvas) const {
   qx::draw_schematic(canvas, model);
 }
 
-void boost_dialogue::print_part_list() {
-  print_part_list_titled(part_list_title(converter_kind::boost, 1));
-}
-
 complex_value boost_dialogue::loop_gain(double angular_frequency) const {
   return boost::loop_gain(model.loop, model.chosen, angular_frequency);
 }

@@ -22,7 +22,6 @@ class boost_dialogue : public design {
   bool check_operating_mode() override;
   void compute_limits() override;
   void select_components() override;
-  void print_part_list() override;
   complex_value loop_gain(double angular_frequency) const override;
   void check_stability() override;
   void check_thermal() override;

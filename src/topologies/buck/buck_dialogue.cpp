@@ -85,10 +85,6 @@ void buck_dialogue::draw_schematic(schematic_canvas& canvas) const {
   qx::draw_schematic(canvas, model);
 }
 
-void buck_dialogue::print_part_list() {
-  print_part_list_titled(part_list_title(converter_kind::buck, 1));
-}
-
 complex_value buck_dialogue::loop_gain(double angular_frequency) const {
   return buck::loop_gain(model.loop, model.chosen, angular_frequency);
 }

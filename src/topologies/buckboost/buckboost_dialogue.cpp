@@ -74,10 +74,6 @@ void buckboost_dialogue::draw_schematic(schematic_canvas& canvas) const {
   qx::draw_schematic(canvas, model);
 }
 
-void buckboost_dialogue::print_part_list() {
-  print_part_list_titled(part_list_title(converter_kind::buckboost, 1));
-}
-
 complex_value buckboost_dialogue::loop_gain(double angular_frequency) const {
   return buckboost::loop_gain(model.loop, model.chosen, angular_frequency);
 }

@@ -22,7 +22,6 @@ class buckboost_dialogue : public design {
   bool check_switch_current() override;
   void compute_limits() override;
   void select_components() override;
-  void print_part_list() override;
   complex_value loop_gain(double angular_frequency) const override;
   void check_stability() override;
   void check_thermal() override;

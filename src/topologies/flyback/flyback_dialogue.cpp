@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "console/console.hpp"
-#include "dialogue/printouts.hpp"
 #include "topologies/flyback/flyback_rules.hpp"
 #include "topologies/flyback/flyback_run.hpp"
 #include "topologies/flyback/flyback_schematic.hpp"
@@ -34,10 +33,6 @@ void flyback_dialogue::start_input_pass() {
   model.chosen = {};
   model.chosen.regulator = std::move(regulator);
   model.results.reported.clear();
-}
-
-void flyback_dialogue::show_transformer() {
-  transformer_entry = component_entry_of(flyback::transformer_record(model));
 }
 
 void flyback_dialogue::edit_input_list() {
@@ -90,7 +85,6 @@ bool flyback_dialogue::design_magnetics() {
     if (auto again = flyback::standard_transformer(model.req, catalogues(), again_notices))
       t.standard_part = *again;
     show_findings(again_notices);
-    show_transformer();
     return show_check(flyback::check_continuous(model.req, t));
   }
 
@@ -113,7 +107,6 @@ bool flyback_dialogue::design_magnetics() {
     answer = show_check(flyback::check_continuous(model.req, t));
   }
   flyback::settle_designed_transformer(t);
-  show_transformer();
   return answer;
 }
 
@@ -149,14 +142,6 @@ void flyback_dialogue::after_component_edit() {
 
 void flyback_dialogue::draw_schematic(schematic_canvas& canvas) const {
   qx::draw_schematic(canvas, model);
-}
-
-void flyback_dialogue::print_part_list() {
-  print_part_list_title(part_list_title(converter_kind::flyback, model.req.output_count));
-  bool printed =
-      print_part_list_body(*input_list, *circuit_results, *component_values, regulator_entry.get());
-  if (printed && transformer_entry) print_part_entry(*transformer_entry);
-  show_prompt("");
 }
 
 complex_value flyback_dialogue::loop_gain(double angular_frequency) const {
@@ -196,7 +181,6 @@ void flyback_dialogue::show_model() {
   show_limits(flyback::limit_records(model));
   show_components(flyback::component_records(model));
   show_regulator(flyback::regulator_record(model));
-  show_transformer();
 }
 
 }  // namespace qx

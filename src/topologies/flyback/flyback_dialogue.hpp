@@ -28,7 +28,6 @@ class flyback_dialogue : public design {
   bool check_operating_mode() override;
   void compute_limits() override;
   void select_components() override;
-  void print_part_list() override;
   complex_value loop_gain(double angular_frequency) const override;
   void check_stability() override;
   void check_thermal() override;
@@ -41,8 +40,6 @@ class flyback_dialogue : public design {
   design_results& results() override { return model.results; }
 
   flyback::design model;
-  // The transformer T1 as the part list prints it after the components.
-  std::unique_ptr<component_entry> transformer_entry;
 
  protected:
   void start_input_pass() override;
@@ -50,7 +47,6 @@ class flyback_dialogue : public design {
 
  private:
   bool show_check(const flyback::transformer_check& check);
-  void show_transformer();
   // Every column made from the model.
   void show_model();
 };

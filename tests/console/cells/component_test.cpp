@@ -37,37 +37,6 @@ TEST(ComponentEntry, PropertiesInOrderAndMissingOnesAreZero) {
   EXPECT_EQ(entry->source_list[0].maker, "A VERY LONG MAKER NA");
 }
 
-TEST(ComponentEntry, PrintedBlocks) {
-  ScriptedConsole con;
-  capacitor()->print_entry();
-  EXPECT_EQ(con.printer().bytes(),
-            "Cout ::  470.00 uF\r\n"
-            "       Properties:\r\n"
-            "                    Vmax:   25.00 V\r\n"
-            "                 Iripple:    1.20 A\r\n"
-            "                     ESR:   50.00 mOhm\r\n"
-            "       Sources:\r\n"
-            "                  MAKERA    ABC-471M25\r\n"
-            "                            XYZ470\r\n"
-            "\r\n");
-  con.printer().clear();
-  new_component_entry("Cin", new_real_value(0.0001, "F", appfunction::af_pos), "")->print_entry();
-  EXPECT_EQ(con.printer().bytes(), "Cin ::  100.00 uF\r\n\r\n");
-
-  con.printer().clear();
-  auto u1 = new_component_entry("U1", new_real_value(5, "V", appfunction::af_false), "");
-  add_source("QVX", "QX4401T-5.0", *u1);
-  print_part_entry(*u1);
-  EXPECT_EQ(con.printer().bytes(),
-            "U1 :: \r\n       Sources:\r\n                     QVX    QX4401T-5.0\r\n\r\n");
-
-  con.printer().clear();
-  auto no_numbers = new_component_entry("D1", new_real_value(40, "V", appfunction::af_pos), "");
-  add_source("MAKER", "", *no_numbers);
-  no_numbers->print_entry();
-  EXPECT_EQ(con.printer().bytes(), "D1 ::   40.00 V\r\n       Sources:\r\n\r\n");
-}
-
 TEST(ComponentList, WriteAndReadBackWithPropertiesAndSources) {
   ScriptedConsole con;
   component_list list = make_list();
@@ -111,9 +80,7 @@ TEST(ComponentList, EditingAPartDropsItsCatalogueData) {
   EXPECT_TRUE(list.component_at(1).source_list.empty());
   EXPECT_DOUBLE_EQ(list.component_at(1).real()->value, 100e-6);
 
-  con.printer().clear();
-  list.component_at(1).print_entry();
-  EXPECT_EQ(con.printer().bytes(), "Cin ::  100.00 uF\r\n\r\n");
+  EXPECT_DOUBLE_EQ(list.component_at(1).component().entry.value, 100e-6);
 
   ScriptedConsole none("<End>");
   EXPECT_FALSE(list.edit_list());

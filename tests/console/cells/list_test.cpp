@@ -216,22 +216,5 @@ TEST(ParamList, ReadValuesIntoExistingEntriesByName) {
   EXPECT_EQ(in.text_line(80), "next section");
 }
 
-TEST(ParamList, PrintedEntryForm) {
-  ScriptedConsole con;
-  param_list list = make_list();
-  list.add_entry("Vinmin", new_real_value(12, "V", appfunction::af_pos), "");
-  list.add_entry("Diode", new_choice_value("SF", "Schottky", "Fast"), "");
-  list.print_list();
-  EXPECT_EQ(con.printer().bytes(), "Vinmin ::   12.00 V\r\nDiode :: Schottky\r\n");
-}
-
-TEST(ParamList, PrintoutStopsAtEscapeTypedAhead) {
-  ScriptedConsole con("<Ahead:1> <Esc> n");
-  param_list list = make_list();
-  add_reals(list, 4);
-  list.print_list();
-  EXPECT_EQ(con.printer().bytes(), "E1 ::    1.00 V\r\nE2 ::    2.00 V\r\n");
-}
-
 }  // namespace
 }  // namespace qx

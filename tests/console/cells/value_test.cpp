@@ -93,13 +93,11 @@ TEST(ChoiceValueEdit, LettersInEitherCaseSelect) {
   EXPECT_EQ(diode.shown_text(), "Schottky");
 }
 
-TEST(RealValue, ShownAndPrintedForms) {
+TEST(RealValue, ShownForms) {
   ScriptedConsole con;
   EXPECT_EQ(real_value(5, "V", appfunction::af_pos).shown_text(), "   5.00 V");
   EXPECT_EQ(real_value(0.000047, "F", appfunction::af_pos).shown_text(), "  47.00 uF");
-  real_value(0.000047, "F", appfunction::af_pos).print();
-  choice_value("SF", "Schottky", "Fast").print();
-  EXPECT_EQ(con.printer().bytes(), "  47.00 uF\r\nSchottky\r\n");
+  EXPECT_EQ(choice_value("SF", "Schottky", "Fast").shown_text(), "Schottky");
 }
 
 TEST(Appfunction, NamesRoundTripAndUnknownNamesEndTheProgram) {
