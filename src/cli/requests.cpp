@@ -292,8 +292,7 @@ std::optional<thermal_answer> thermal_of(const value_reader& in) {
 
 // The inductor question of the step-down and step-up dialogues: the standard inductor, an
 // inductance (L) or a ripple current (I).
-template <typename Answer, typename Choice>
-Answer inductor_of(const value_reader& in) {
+inductor_answer inductor_of(const value_reader& in) {
   constexpr choice_option choices[] = {{"standard", ""}, {"L", ""}, {"I", ""}};
   std::optional<double> inductance = in.positive("L", "Inductance must be > 0");
   std::optional<double> ripple = in.positive("I", "Ripple current must be > 0");
@@ -303,17 +302,17 @@ Answer inductor_of(const value_reader& in) {
       throw usage_error("both 'L' and 'I' are given: say which with inductor=L or inductor=I");
     choice = inductance ? 1 : ripple ? 2 : 0;
   }
-  Answer answer;
+  inductor_answer answer;
   if (*choice == 1) {
     if (!inductance) in.missing("L", "the inductance in henrys that inductor=L takes");
-    answer.choice = Choice::inductance;
+    answer.choice = inductor_choice::inductance;
     answer.value = inductance.value_or(0);
   } else if (*choice == 2) {
     if (!ripple) in.missing("I", "the ripple current in amperes that inductor=I takes");
-    answer.choice = Choice::ripple_current;
+    answer.choice = inductor_choice::ripple_current;
     answer.value = ripple.value_or(0);
   } else {
-    answer.choice = Choice::standard;
+    answer.choice = inductor_choice::standard;
   }
   return answer;
 }
@@ -327,7 +326,7 @@ buck_request buck_of(const given_values& values) {
   r.vout = in.real_input(record_named(records, "Vout"), true);
   r.ilmax = in.real_input(record_named(records, "Ilmax"), true);
   r.diode = in.diode(record_named(records, "Diode"));
-  out.answers.inductor = inductor_of<buck::inductor_answer, buck::inductor_choice>(in);
+  out.answers.inductor = inductor_of(in);
   out.answers.thermal = thermal_of(in);
   in.all_given();
   return out;
@@ -345,7 +344,7 @@ boost_request boost_of(const given_values& values) {
   r.diode = in.diode(record_named(records, "Diode"));
   // No ripple given is 1 % of Vout, as the dialogue takes an empty entry.
   r.vripple = in.real_input(record_named(records, "Vripple"), false);
-  out.answers.inductor = inductor_of<boost::inductor_answer, boost::inductor_choice>(in);
+  out.answers.inductor = inductor_of(in);
   out.answers.thermal = thermal_of(in);
   in.all_given();
   return out;

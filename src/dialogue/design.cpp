@@ -130,11 +130,22 @@ void design::show_reported_results() {
                                new_real_value(value.value, value.unit, appfunction::af_pos), "");
 }
 
-void design::take_typed_components(const std::vector<part*>& in_column) const {
-  for (std::size_t i = 0; i < component_values->size() && i < in_column.size(); ++i) {
-    const component_entry& entry = component_values->component_at(i);
-    if (entry.changed && entry.real() != nullptr) in_column[i]->type_value(entry.real()->value);
+void design::take_typed_components(const std::vector<component_record>& records,
+                                   const std::vector<part*>& parts) const {
+  for (std::size_t i = 0; i < records.size() && i < parts.size(); ++i) {
+    const component_entry* entry = component_values->find_component(records[i].entry.name);
+    if (entry != nullptr && entry->changed && entry->real() != nullptr)
+      parts[i]->type_value(entry->real()->value);
   }
+}
+
+void design::take_inputs(const input_rows& rows) const {
+  qx::take_inputs(rows, input_list->records());
+}
+
+void design::show_input_values(const input_rows& rows) {
+  for (const input_row& row : rows)
+    if (row.real != nullptr) input_list->set_real(row.record.name, *row.real);
 }
 
 void design::show_stability(const stability_outcome& outcome) {

@@ -17,6 +17,7 @@
 #include "model/finding.hpp"
 #include "model/record_io.hpp"
 #include "report/design_report.hpp"
+#include "rules/common_records.hpp"
 #include "rules/stability.hpp"
 #include "rules/thermal.hpp"
 #include "schematic/canvas.hpp"
@@ -101,9 +102,16 @@ class design {
   void show_components(const std::vector<component_record>& records);
   void show_regulator(const component_record& record);
   void show_reported_results();
-  // The values the engineer typed into the component column go to the parts it shows, in its
-  // order: a changed entry is a typed part.
-  void take_typed_components(const std::vector<part*>& in_column) const;
+  // The values the engineer typed into the component column go to the parts it shows: the cell
+  // of each record's name, when changed, holds a typed part, which `parts` (the records' parts,
+  // in their order) takes.
+  void take_typed_components(const std::vector<component_record>& records,
+                             const std::vector<part*>& parts) const;
+  // The edited input column's values go to the fields of the requirements its rows were made
+  // from; and the fields' values shown again in the rows of their names (a value the design
+  // filled in).
+  void take_inputs(const input_rows& rows) const;
+  void show_input_values(const input_rows& rows);
 
   // The common stability step on an outcome of the loop analysis: results, messages, box.
   void show_stability(const stability_outcome& outcome);

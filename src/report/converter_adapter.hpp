@@ -15,6 +15,8 @@
 #include "model/part.hpp"
 #include "report/design_report.hpp"
 #include "review/built_design.hpp"
+#include "rules/common_records.hpp"
+#include "rules/design_run.hpp"
 #include "rules/stability.hpp"
 
 namespace qx {
@@ -83,5 +85,34 @@ design_report assemble_report(report_pieces pieces);
 
 // The origins of the parts a component column shows.
 std::vector<part_origin> origins_of(const std::vector<part*>& parts);
+
+// The report of a converter's design through the converter's own rules (found by the design's
+// type): the input column with the broken rules and the notes on the operating mode, the
+// complete limit column, the component column and U1, the loop (with `settled`, as the rules
+// left it in the model with the outcome they found, otherwise analysed again from the chosen
+// parts) and the built design.
+template <class Design>
+design_report converter_report(converter_kind kind, const Design& d,
+                               const stability_outcome* settled) {
+  report_pieces p;
+  p.converter = kind;
+  if constexpr (requires { d.req.output_count; }) p.outputs = d.req.output_count;
+  p.requirements = input_records(d);
+  p.requirement_findings = check_requirements(d.req);
+  if constexpr (requires { operating_mode_notes(d); })
+    for (finding& f : operating_mode_notes(d))
+      p.requirement_findings.push_back(std::move(f));
+  p.limits = limit_records(d, limit_stage::complete);
+  p.components = component_records(d);
+  p.component_origins = origins_of(component_parts(const_cast<Design&>(d)));
+  p.regulator = regulator_record(d);
+  p.regulator_origin = d.chosen.regulator.origin;
+  const auto loop = settled ? d.loop : analysed_loop(d);
+  p.loop = settled ? *settled : check_stability(loop, d.chosen);
+  p.loop_gain = [&](double w) { return loop_gain(loop, d.chosen, w); };
+  p.results = &d.results;
+  p.built = built_design_of(d, p.loop);
+  return assemble_report(std::move(p));
+}
 
 }  // namespace qx

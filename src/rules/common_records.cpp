@@ -5,20 +5,41 @@
 
 namespace qx {
 
-std::vector<value_record> common_input_records(const common_requirements& c) {
-  using enum appfunction;
-  return {
-      real_record("Vinmin", c.vinmin, "V", af_pos, '=', "Minimum input voltage for this supply"),
-      real_record("Vinmax", c.vinmax, "V", af_pos, '=', "Maximum input voltage for this supply"),
-      real_record("Tamax", c.tamax, "C", af_true, '=',
-                  "Maximum ambient temperature for operating environment"),
-      real_record("Tamin", c.tamin, "C", af_true, '=',
-                  "Minimum ambient temperature for operating environment")};
+input_row real_input(std::string_view name, double& field, std::string_view unit, appfunction check,
+                     std::string_view description) {
+  return {real_record(name, field, unit, check, '=', description), &field, nullptr};
 }
 
-value_record diode_record(std::string_view name, rectifier_kind kind,
+input_row rectifier_input(std::string_view name, rectifier_kind& field,
                           std::string_view description) {
-  return choice_record(name, diode_letter(kind), "SF", "Schottky", "Fast", description);
+  return {choice_record(name, diode_letter(field), "SF", "Schottky", "Fast", description), nullptr,
+          &field};
+}
+
+input_rows common_input_rows(common_requirements& c) {
+  using enum appfunction;
+  return {real_input("Vinmin", c.vinmin, "V", af_pos, "Minimum input voltage for this supply"),
+          real_input("Vinmax", c.vinmax, "V", af_pos, "Maximum input voltage for this supply"),
+          real_input("Tamax", c.tamax, "C", af_true,
+                     "Maximum ambient temperature for operating environment"),
+          real_input("Tamin", c.tamin, "C", af_true,
+                     "Minimum ambient temperature for operating environment")};
+}
+
+std::vector<value_record> records_of(const input_rows& rows) {
+  std::vector<value_record> records;
+  for (const input_row& row : rows)
+    records.push_back(row.record);
+  return records;
+}
+
+void take_inputs(const input_rows& rows, const std::vector<value_record>& shown) {
+  for (const input_row& row : rows) {
+    const value_record* edited = find_record(shown, row.record.name);
+    if (edited == nullptr) continue;
+    if (row.real != nullptr) *row.real = edited->value;
+    if (row.rectifier != nullptr) *row.rectifier = rectifier_from_letter(edited->choice);
+  }
 }
 
 void add_divider_limit_records(std::vector<value_record>& records, double high_leg,

@@ -14,10 +14,30 @@
 
 namespace qx {
 
+// A row of the input column: the record it shows, made from a field of the requirements, and
+// that field, which the row's value goes back to once the engineer has edited the column.
+struct input_row {
+  value_record record;
+  double* real = nullptr;               // the field of a real row
+  rectifier_kind* rectifier = nullptr;  // the field of a rectifier's choice
+};
+using input_rows = std::vector<input_row>;
+
+input_row real_input(std::string_view name, double& field, std::string_view unit, appfunction check,
+                     std::string_view description);
+// The rectifier's choice under `name` ("Diode", "Diode2").
+input_row rectifier_input(std::string_view name, rectifier_kind& field,
+                          std::string_view description);
 // Vinmin, Vinmax, Tamax, Tamin.
-std::vector<value_record> common_input_records(const common_requirements& common);
-// The rectifier's choice entry under `name` ("Diode", "Diode2").
-value_record diode_record(std::string_view name, rectifier_kind kind, std::string_view description);
+input_rows common_input_rows(common_requirements& common);
+
+std::vector<value_record> records_of(const input_rows& rows);
+// Each row's field takes the value of the record of the row's name in `shown`; a row `shown`
+// has no record of keeps its value.
+void take_inputs(const input_rows& rows, const std::vector<value_record>& shown);
+
+// How far the limit column is filled: nothing yet, the inductor step's entry, or every limit.
+enum class limit_stage { none, inductor, complete };
 // R2 then R1, the divider of an adjustable output.
 void add_divider_limit_records(std::vector<value_record>& records, double high_leg, double low_leg);
 // The regulator U1 as the component column's record.

@@ -24,6 +24,14 @@ struct thermal_answer {
   std::optional<double> heat_sink;
 };
 
+// How the engineer answers "Use standard inductor?" and the question after it: the standard
+// inductor, or the inductance or the ripple current the engineer types.
+enum class inductor_choice { standard, inductance, ripple_current };
+struct inductor_answer {
+  inductor_choice choice = inductor_choice::standard;
+  double value = 0;  // the inductance (H) or the ripple current (A) typed
+};
+
 // The stability step on an outcome of the loop analysis: a failed search keeps the crossover and
 // margin of the last successful one. The messages in the order shown.
 findings record_stability(design_results& results, const stability_outcome& outcome);

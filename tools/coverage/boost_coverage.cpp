@@ -52,7 +52,7 @@ case_result design_case(const requirement& grid_case, part_limits& asked) {
   // The grids take the standard inductor only.
   if (standard != 'y') return qx::coverage::unanswered("Use standard inductor? (Y/N)");
   boost::inductor_design d;
-  boost::design_inductor(r, {boost::inductor_choice::standard, 0}, d);
+  boost::design_inductor(r, {qx::inductor_choice::standard, 0}, d);
   if (boost::check_switch_current(r, d)) return result;
   bool burst_mode = false;
   for (const qx::finding& note : boost::operating_mode_notes(r, d)) {

@@ -30,7 +30,7 @@ case_result design_case(const requirement& grid_case) {
   std::optional<char> standard = qx::coverage::answers(grid_case.magnetics_keys).next();
   // The grids take the standard inductor only.
   if (standard != 'y') return qx::coverage::unanswered("Use standard inductor? (Y/N)");
-  buck::inductor_design d = buck::design_inductor(r, {buck::inductor_choice::standard, 0});
+  buck::inductor_design d = buck::design_inductor(r, {qx::inductor_choice::standard, 0});
   if (buck::check_switch_current(r, d)) return result;
   buck::limits lim = buck::compute_limits(r, d);
   qx::findings notices;

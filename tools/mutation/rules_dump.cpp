@@ -61,7 +61,7 @@ void print_thermal(const common_requirements& c, const Estimate& estimate) {
 
 const catalogue_files kFiles;
 
-void buck_case(const buck::requirements& r, const buck::inductor_answer& answer) {
+void buck_case(const buck::requirements& r, const inductor_answer& answer) {
   std::printf("buck vin=%g-%g vout=%g i=%g d=%d t=%g/%g a=%d/%g:", r.common.vinmin, r.common.vinmax,
               r.vout, r.ilmax, static_cast<int>(r.diode), r.common.tamin, r.common.tamax,
               static_cast<int>(answer.choice), answer.value);
@@ -137,12 +137,12 @@ void buck_grid() {
             r.diode = diode;
             if (vinmin == 20.0) r.common = {vinmin, vinmin + rise, 130, -50};
             for (auto answer :
-                 {buck::inductor_answer{buck::inductor_choice::standard, 0},
-                  buck::inductor_answer{buck::inductor_choice::inductance, 100e-6},
-                  buck::inductor_answer{buck::inductor_choice::inductance, 2e-3},
-                  buck::inductor_answer{buck::inductor_choice::ripple_current, 0.05},
-                  buck::inductor_answer{buck::inductor_choice::ripple_current, 2 * ilmax},
-                  buck::inductor_answer{buck::inductor_choice::ripple_current, 2.5 * ilmax + 0.01}})
+                 {inductor_answer{qx::inductor_choice::standard, 0},
+                  inductor_answer{qx::inductor_choice::inductance, 100e-6},
+                  inductor_answer{qx::inductor_choice::inductance, 2e-3},
+                  inductor_answer{qx::inductor_choice::ripple_current, 0.05},
+                  inductor_answer{qx::inductor_choice::ripple_current, 2 * ilmax},
+                  inductor_answer{qx::inductor_choice::ripple_current, 2.5 * ilmax + 0.01}})
               buck_case(r, answer);
           }
         }
@@ -151,7 +151,7 @@ void buck_grid() {
   }
 }
 
-void boost_case(boost::requirements r, const boost::inductor_answer& answer) {
+void boost_case(boost::requirements r, const inductor_answer& answer) {
   std::printf("boost vin=%g-%g vout=%g i=%g/%g vr=%g d=%d t=%g/%g a=%d/%g:", r.common.vinmin,
               r.common.vinmax, r.vout, r.ilmax, r.ilmin, r.vripple, static_cast<int>(r.diode),
               r.common.tamin, r.common.tamax, static_cast<int>(answer.choice), answer.value);
@@ -219,11 +219,10 @@ void boost_grid() {
               r.ilmin = ilmin;
               r.vripple = vripple;
               r.diode = vripple == 0.05 ? rectifier_kind::fast : rectifier_kind::schottky;
-              for (auto answer :
-                   {boost::inductor_answer{boost::inductor_choice::standard, 0},
-                    boost::inductor_answer{boost::inductor_choice::inductance, 47e-6},
-                    boost::inductor_answer{boost::inductor_choice::inductance, 1e-3},
-                    boost::inductor_answer{boost::inductor_choice::ripple_current, 0.1}})
+              for (auto answer : {inductor_answer{qx::inductor_choice::standard, 0},
+                                  inductor_answer{qx::inductor_choice::inductance, 47e-6},
+                                  inductor_answer{qx::inductor_choice::inductance, 1e-3},
+                                  inductor_answer{qx::inductor_choice::ripple_current, 0.1}})
                 boost_case(r, answer);
             }
           }

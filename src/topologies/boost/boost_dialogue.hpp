@@ -1,48 +1,24 @@
 #pragma once
 
-#include "dialogue/design.hpp"
-#include "topologies/boost/boost_file.hpp"
+#include "dialogue/converter_dialogue.hpp"
 #include "topologies/boost/boost_model.hpp"
-#include "topologies/boost/boost_report.hpp"
 
 namespace qx {
 
+extern template class converter_dialogue<boost::design>;
+extern template class single_output_dialogue<boost::design>;
+
 // A step-up converter on the QX4402 (QX3402 for the military range), as the dialogue carries
-// it: the questions, the screens and the file, over the boost's model and rules.
-class boost_dialogue : public design {
+// it: the inductor questions and the notes on the operating mode, over what every converter's
+// dialogue does.
+class boost_dialogue : public single_output_dialogue<boost::design> {
  public:
   boost_dialogue();
-
-  void load_design(record_reader& in) override;
-  void save_design(record_writer& out) const override;
-  void edit_input_list() override;
-  bool check_inputs() override;
   bool design_magnetics() override;
-  bool check_switch_current() override;
   bool check_operating_mode() override;
-  void compute_limits() override;
-  void select_components() override;
-  complex_value loop_gain(double angular_frequency) const override;
-  void check_stability() override;
-  void check_thermal() override;
-  void after_component_edit() override;
-
-  design_report model_report() const override { return report_of(model); }
-  design_model current_model() const override { return model; }
-  void take_model(design_model taken) override;
-  const common_requirements& common() const override { return model.req.common; }
-  design_results& results() override { return model.results; }
-
-  boost::design model;
 
  protected:
-  void start_input_pass() override;
-  void draw_schematic(schematic_canvas& canvas) const override;
-
- private:
-  // Every column made from the model.
-  void show_model();
-  void show_limit_column(boost::limit_stage stage);
+  void complete_inputs() override;
 };
 
 }  // namespace qx

@@ -69,16 +69,20 @@ const field_table<design>& file_fields() {
   return table;
 }
 
+input_rows input_rows_of(requirements& r) {
+  input_rows rows = common_input_rows(r.common);
+  rows.push_back(real_input("Vout", r.vout, "V", af_pos, "Nominal output voltage"));
+  rows.push_back(real_input("Ilmax", r.ilmax, "A", af_pos, "Maximum load current"));
+  rows.push_back(real_input("Ilmin", r.ilmin, "A", af_ge_zero, "Guaranteed minimum load current"));
+  rows.push_back(rectifier_input("Diode", r.diode, "Rectifier diode type (Schottky or Fast)"));
+  rows.push_back(real_input("Vripple", r.vripple, "V", af_ge_zero,
+                            "Maximum voltage ripple at output (defaults to 1% of Vout)"));
+  return rows;
+}
+
 std::vector<value_record> input_records(const design& d) {
-  std::vector<value_record> records = common_input_records(d.req.common);
-  records.push_back(real_record("Vout", d.req.vout, "V", af_pos, '=', "Nominal output voltage"));
-  records.push_back(real_record("Ilmax", d.req.ilmax, "A", af_pos, '=', "Maximum load current"));
-  records.push_back(
-      real_record("Ilmin", d.req.ilmin, "A", af_ge_zero, '=', "Guaranteed minimum load current"));
-  records.push_back(diode_record("Diode", d.req.diode, "Rectifier diode type (Schottky or Fast)"));
-  records.push_back(real_record("Vripple", d.req.vripple, "V", af_ge_zero, '=',
-                                "Maximum voltage ripple at output (defaults to 1% of Vout)"));
-  return records;
+  requirements shown = d.req;
+  return records_of(input_rows_of(shown));
 }
 
 std::vector<value_record> limit_records(const design& d, limit_stage stage) {
@@ -177,6 +181,10 @@ design read_design_file(record_reader& in) {
   d.chosen.regulator = read_regulator(in, "Vout", reading, d.req.vout, d.req.vout);
   expect_end_of_file(in);
   return d;
+}
+
+void read_design_file(record_reader& in, design& into) {
+  into = read_design_file(in);
 }
 
 }  // namespace qx::boost

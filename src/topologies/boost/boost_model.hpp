@@ -7,6 +7,7 @@
 
 #include "model/design_common.hpp"
 #include "model/part.hpp"
+#include "rules/design_steps.hpp"
 #include "topologies/boost/boost_equations.hpp"
 
 namespace qx::boost {
@@ -23,13 +24,6 @@ struct requirements {
 // The step-up chip comes in 12 V, 15 V and adjustable versions: a 5 V output is adjustable.
 int output_option(const requirements& r);
 double diode_drop(const requirements& r);
-
-// How the engineer answers "Use standard inductor?" and the question after it.
-enum class inductor_choice { standard, inductance, ripple_current };
-struct inductor_answer {
-  inductor_choice choice = inductor_choice::standard;
-  double value = 0;  // the inductance (H) or the ripple current (A) typed
-};
 
 // What the inductor step and the switch-current check settle. A pass of the input cycle starts
 // from the last one: a typed inductance leaves the E*T rating as it was.

@@ -9,14 +9,14 @@
 #include "rules/stability.hpp"
 #include "topologies/boost/boost_model.hpp"
 
-namespace qx {
+namespace qx::boost {
 
 // The parts as chosen with their ratings and origins, the mode the design assumed, the loop as
 // analysed, the controller's parts and the junction temperature of a thermal check.
-review::built_design built_design_of(const boost::design& d, const stability_outcome& loop);
+review::built_design built_design_of(const design& d, const stability_outcome& loop);
 
 // With `settled`: the loop as the rules left it in the model, with the outcome they found, for a
 // design whose parts have not changed since its stability step; otherwise analysed again.
-design_report report_of(const boost::design& d, const stability_outcome* settled = nullptr);
+design_report report_of(const design& d, const stability_outcome* settled = nullptr);
 
-}  // namespace qx
+}  // namespace qx::boost

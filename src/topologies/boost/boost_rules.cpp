@@ -182,4 +182,8 @@ junction_estimate junction_temperature(const requirements& r, const inductor_des
   return estimate;
 }
 
+findings operating_mode_notes(const design& d) {
+  return operating_mode_notes(d.req, d.inductor);
+}
+
 }  // namespace qx::boost

@@ -29,6 +29,8 @@ std::optional<finding> check_switch_current(const requirements& r, inductor_desi
 // The notes on the operating mode: possible subharmonic oscillation (which sends the engineer
 // back to the inputs), possible burst mode at the least load (after which the engineer is asked).
 findings operating_mode_notes(const requirements& r, const inductor_design& d);
+// The same notes of a design, as its report gives them.
+findings operating_mode_notes(const design& d);
 inline constexpr std::string_view subharmonic_code = "subharmonic_oscillation";
 inline constexpr std::string_view burst_mode_code = "burst_mode";
 

@@ -4,21 +4,21 @@
 
 namespace qx::boost {
 
+bool settle_magnetics(design& d, const answers& a, const catalogue_files&, design_run& run) {
+  design_inductor(d.req, a.inductor, d.inductor);
+  if (!switch_current_holds(d, run)) return false;
+  run.reached = design_stage::operating_mode;
+  return take_findings(run, operating_mode_notes(d.req, d.inductor));
+}
+
 void settle_limits(design& d) {
   d.lim = compute_limits(d.req, d.inductor);
   d.results.reported.add("Vripple", d.req.vripple, "V");
   d.results.reported.add("ESRmax", d.lim.esr_max, "Ohms");
 }
 
-findings choose_parts(design& d, const catalogue_files& files) {
-  findings notices;
-  d.chosen = select_parts(d.req, d.inductor, d.lim, files, notices);
-  return notices;
-}
-
-stability_outcome settle_loop(design& d) {
-  d.loop = analyse_loop(d.req, d.inductor, d.lim, d.chosen);
-  return check_stability(d.loop, d.chosen);
+junction_estimate junction_of(const design& d, double theta_ja) {
+  return junction_temperature(d.req, d.inductor, theta_ja);
 }
 
 void fit_regulator_to_package(design& d) {
@@ -26,34 +26,7 @@ void fit_regulator_to_package(design& d) {
 }
 
 run_result run_design(const requirements& r, const answers& a, const catalogue_files& files) {
-  run_result out;
-  design& d = out.model;
-  design_run& run = out.run;
-  d.req = r;
-  complete_requirements(d.req);
-  if (!take_findings(run, check_requirements(d.req))) return out;
-  run.reached = design_stage::magnetics;
-  design_inductor(d.req, a.inductor, d.inductor);
-  run.reached = design_stage::switch_current;
-  if (std::optional<finding> exceeded = check_switch_current(d.req, d.inductor)) {
-    run.shown.push_back(*exceeded);
-    return out;
-  }
-  run.reached = design_stage::operating_mode;
-  if (!take_findings(run, operating_mode_notes(d.req, d.inductor))) return out;
-  settle_limits(d);
-  take_findings(run, choose_parts(d, files));
-  run.loop = settle_loop(d);
-  take_findings(run, record_stability(d.results, *run.loop));
-  if (a.thermal) {
-    thermal_record thermal = take_thermal_check(
-        d.results, d.req.common, *a.thermal,
-        [&](double theta_ja) { return junction_temperature(d.req, d.inductor, theta_ja); });
-    take_findings(run, thermal.messages);
-    fit_regulator_to_package(d);
-  }
-  run.reached = design_stage::designed;
-  return out;
+  return run_steps<design>(r, a, files);
 }
 
 }  // namespace qx::boost

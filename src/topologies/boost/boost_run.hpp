@@ -2,14 +2,14 @@
 
 // The step-up design made without the dialogue: the requirements and the dialogue's answers
 // through the same rules in the dialogue's order, to the full model and every message the
-// dialogue would show. The notes on the operating mode do not stop the design (the dialogue's
-// "Modify the input parameters?" is answered no), except possible subharmonic oscillation, with
-// which the dialogue goes no further. The steps that change the design after a question are
-// shared with the dialogue.
+// dialogue would show. The steps that change the design after a question are shared with the
+// dialogue, so that both keep the model alike; those every converter with one inductor takes
+// alike (the parts, the loop, the switch-current check) are in rules/design_run.
 
 #include <optional>
 
 #include "catalogue/catalogue.hpp"
+#include "rules/design_run.hpp"
 #include "rules/design_steps.hpp"
 #include "topologies/boost/boost_model.hpp"
 
@@ -22,20 +22,17 @@ struct answers {
   std::optional<thermal_answer> thermal;
 };
 
+// The magnetics step for the answers: the inductor, and the checks that may stop the design
+// after it (false then, with their messages in the run).
+bool settle_magnetics(design& d, const answers& a, const catalogue_files& files, design_run& run);
 // The limits and the circuit parameters they give.
 void settle_limits(design& d);
-// The parts from the catalogues; answers the notices of catalogues that could not be read.
-findings choose_parts(design& d, const catalogue_files& files);
-// The loop with the chosen parts.
-stability_outcome settle_loop(design& d);
+// The junction temperature with θJA.
+junction_estimate junction_of(const design& d, double theta_ja);
 // U1 of the package the thermal check settled.
 void fit_regulator_to_package(design& d);
 
-struct run_result {
-  design model;
-  design_run run;
-};
-// A broken rule stops the design with its messages: the model then holds what was settled.
+using run_result = qx::run_result<design>;
 run_result run_design(const requirements& r, const answers& a, const catalogue_files& files);
 
 }  // namespace qx::boost

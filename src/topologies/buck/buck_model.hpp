@@ -8,6 +8,7 @@
 
 #include "model/design_common.hpp"
 #include "model/part.hpp"
+#include "rules/design_steps.hpp"
 #include "topologies/buck/buck_equations.hpp"
 
 namespace qx::buck {
@@ -23,13 +24,6 @@ struct requirements {
 int output_option(const requirements& r);
 // Vd, the rectifier's forward drop.
 double diode_drop(const requirements& r);
-
-// How the engineer answers "Use standard inductor?" and the question after it.
-enum class inductor_choice { standard, inductance, ripple_current };
-struct inductor_answer {
-  inductor_choice choice = inductor_choice::standard;
-  double value = 0;  // the inductance (H) or the ripple current (A) typed
-};
 
 // What the inductor step and the switch-current check settle.
 struct inductor_design {

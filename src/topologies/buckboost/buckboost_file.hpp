@@ -9,13 +9,15 @@
 
 #include "model/design_records.hpp"
 #include "model/field_table.hpp"
+#include "rules/common_records.hpp"
 #include "topologies/buckboost/buckboost_model.hpp"
 
 namespace qx::buckboost {
 
+// The rows of the input column, made from the requirements' fields, and their records.
+input_rows input_rows_of(requirements& r);
 std::vector<value_record> input_records(const design& d);
 // The limit column: after the inductor step only its entry; complete once the limits are known.
-enum class limit_stage { none, inductor, complete };
 std::vector<value_record> limit_records(const design& d, limit_stage stage);
 std::vector<component_record> component_records(const design& d);
 component_record regulator_record(const design& d);
@@ -30,5 +32,7 @@ void write_design_file(record_writer& out, const design& d);
 // Reads the rest of a file whose keyword line has been read; throws design_file_error when the
 // file is malformed anywhere or its copies of one value disagree.
 design read_design_file(record_reader& in);
+// The same into a design.
+void read_design_file(record_reader& in, design& into);
 
 }  // namespace qx::buckboost

@@ -213,22 +213,27 @@ const field_table<design>& file_fields(int output_count) {
   return tables[at(std::clamp(output_count, 1, max_outputs) - 1)];
 }
 
-std::vector<value_record> input_records(const design& d) {
-  std::vector<value_record> records = common_input_records(d.req.common);
-  for (int i = 0; i < d.req.output_count; ++i) {
-    const output_requirement& o = d.req.outputs[at(i)];
-    records.push_back(real_record(output_name("Vout", i), o.vout, "V", af_true, '=',
-                                  "Nominal output voltage for this output"));
-    records.push_back(real_record(output_name("Ilmax", i), o.ilmax, "A", af_pos, '=',
-                                  "Maximum load current for this output"));
-    records.push_back(real_record(output_name("Ilmin", i), o.ilmin, "A", af_ge_zero, '=',
-                                  "Guaranteed minimum load current at any time for this output"));
-    records.push_back(
-        diode_record(output_name("Diode", i), o.diode, "Diode: Fast recovery (F) Schottky (S)"));
-    records.push_back(real_record(output_name("Vripple", i), o.vripple, "V", af_ge_zero, '=',
-                                  "Maximum voltage ripple at this output"));
+input_rows input_rows_of(requirements& r) {
+  input_rows rows = common_input_rows(r.common);
+  for (int i = 0; i < r.output_count; ++i) {
+    output_requirement& o = r.outputs[at(i)];
+    rows.push_back(real_input(output_name("Vout", i), o.vout, "V", af_true,
+                              "Nominal output voltage for this output"));
+    rows.push_back(real_input(output_name("Ilmax", i), o.ilmax, "A", af_pos,
+                              "Maximum load current for this output"));
+    rows.push_back(real_input(output_name("Ilmin", i), o.ilmin, "A", af_ge_zero,
+                              "Guaranteed minimum load current at any time for this output"));
+    rows.push_back(
+        rectifier_input(output_name("Diode", i), o.diode, "Diode: Fast recovery (F) Schottky (S)"));
+    rows.push_back(real_input(output_name("Vripple", i), o.vripple, "V", af_ge_zero,
+                              "Maximum voltage ripple at this output"));
   }
-  return records;
+  return rows;
+}
+
+std::vector<value_record> input_records(const design& d) {
+  requirements shown = d.req;
+  return records_of(input_rows_of(shown));
 }
 
 std::vector<value_record> limit_records(const design& d) {
@@ -377,6 +382,15 @@ design read_design_file(record_reader& in, int output_count) {
   read_transformer(in, reading, d);
   expect_end_of_file(in);
   return d;
+}
+
+std::vector<value_record> limit_records(const design& d, limit_stage stage) {
+  if (stage == limit_stage::none) return {};
+  return limit_records(d);
+}
+
+void read_design_file(record_reader& in, design& into) {
+  into = read_design_file(in, into.req.output_count);
 }
 
 }  // namespace qx::flyback

@@ -9,13 +9,19 @@
 
 #include "model/design_records.hpp"
 #include "model/field_table.hpp"
+#include "rules/common_records.hpp"
 #include "topologies/flyback/flyback_model.hpp"
 
 namespace qx::flyback {
 
+// The rows of the input column, made from the requirements' fields, and their records.
+input_rows input_rows_of(requirements& r);
 std::vector<value_record> input_records(const design& d);
 // The limit column is filled once the limits are known.
 std::vector<value_record> limit_records(const design& d);
+// The limit column as far as it is filled: nothing, or every limit (the transformer step has no
+// column of its own).
+std::vector<value_record> limit_records(const design& d, limit_stage stage);
 std::vector<component_record> component_records(const design& d);
 component_record regulator_record(const design& d);
 // T1: the catalogue's standard transformer, the one designed here, or none yet.
@@ -32,5 +38,7 @@ void write_design_file(record_writer& out, const design& d);
 // Reads the rest of a file whose keyword and outputs lines have been read; throws
 // design_file_error when the file is malformed anywhere or its copies of one value disagree.
 design read_design_file(record_reader& in, int output_count);
+// The same into a design, with that design's number of outputs.
+void read_design_file(record_reader& in, design& into);
 
 }  // namespace qx::flyback

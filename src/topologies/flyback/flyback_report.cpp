@@ -3,15 +3,16 @@
 #include "report/converter_adapter.hpp"
 #include "topologies/flyback/flyback_file.hpp"
 #include "topologies/flyback/flyback_rules.hpp"
+#include "topologies/flyback/flyback_run.hpp"
 
-namespace qx {
+namespace qx::flyback {
 
-review::built_design built_design_of(const flyback::design& d, const stability_outcome& loop) {
+review::built_design built_design_of(const design& d, const stability_outcome& loop) {
   review::built_design b;
   b.kind = converter_kind::flyback;
   build_common(b, d.req.common, d.results);
   for (std::size_t i = 0; i < static_cast<std::size_t>(d.req.output_count); ++i) {
-    const flyback::output_requirement& r = d.req.outputs[i];
+    const output_requirement& r = d.req.outputs[i];
     review::output_design out;
     out.vout = r.vout;
     out.ilmax = r.ilmax;
@@ -22,12 +23,12 @@ review::built_design built_design_of(const flyback::design& d, const stability_o
     out.output_capacitor = built_output_capacitor(d.chosen.cout[i], d.lim.esr_max[i]);
     b.outputs.push_back(out);
   }
-  b.transformer.origin = d.transformer.source == flyback::transformer_source::standard
+  b.transformer.origin = d.transformer.source == transformer_source::standard
                              ? review::transformer_origin::standard
                              : review::transformer_origin::custom;
   b.transformer.primary_inductance = d.transformer.lp;
   b.input_capacitors = {built_input_capacitor(d.chosen.cin), built_input_capacitor(d.chosen.cin2)};
-  b.divider = built_divider(flyback::output_option(d.req) == option_adj, d.chosen.r1, d.chosen.r2);
+  b.divider = built_divider(output_option(d.req) == option_adj, d.chosen.r1, d.chosen.r2);
   b.other_parts = {{"Cc", d.chosen.cc.origin}, {"Rc", d.chosen.rc.origin}};
   if (d.lim.with_snubber) {
     b.other_parts.push_back({"Ds", d.chosen.ds.origin});
@@ -38,42 +39,23 @@ review::built_design built_design_of(const flyback::design& d, const stability_o
   b.assumed_mode = d.transformer.mode;
   b.loop = built_loop(loop);
   // The flyback rules take the step-up chip's ramp and shortest pulse with their own figures.
-  b.controller.switch_drop = flyback::switch_drop;
+  b.controller.switch_drop = switch_drop;
   b.controller.compensation_resistor = d.chosen.rc.value;
   b.controller.compensation_capacitor = d.chosen.cc.value;
-  b.controller.slope_compensation = flyback::current_sense_slope;
-  b.controller.minimum_on_time = flyback::burst_pulse_length;
+  b.controller.slope_compensation = current_sense_slope;
+  b.controller.minimum_on_time = burst_pulse_length;
   return b;
 }
 
-design_report report_of(const flyback::design& d, const stability_outcome* settled) {
-  report_pieces p;
-  p.converter = converter_kind::flyback;
-  p.outputs = d.req.output_count;
-  p.requirements = flyback::input_records(d);
-  p.requirement_findings = flyback::check_requirements(d.req);
-  flyback::transformer_design transformer = d.transformer;
-  for (finding& f : flyback::operating_mode_notes(d.req, transformer))
-    p.requirement_findings.push_back(std::move(f));
-  p.limits = flyback::limit_records(d);
-  p.components = flyback::component_records(d);
-  p.component_origins = origins_of(flyback::component_parts(const_cast<flyback::design&>(d)));
-  p.regulator = flyback::regulator_record(d);
-  p.regulator_origin = d.chosen.regulator.origin;
-  const flyback::loop_model loop =
-      settled ? d.loop : flyback::analyse_loop(d.req, d.transformer, d.lim, d.chosen);
-  p.loop = settled ? *settled : flyback::check_stability(loop, d.chosen);
-  p.loop_gain = [&](double w) { return flyback::loop_gain(loop, d.chosen, w); };
-  p.results = &d.results;
-  p.built = built_design_of(d, p.loop);
-  design_report r = assemble_report(std::move(p));
+design_report report_of(const design& d, const stability_outcome* settled) {
+  design_report r = converter_report(converter_kind::flyback, d, settled);
   // The transformer after U1: the catalogue's standard part, or the one designed here (the
   // design's own winding data, not a stand-in).
-  r.parts.push_back(reported_part_of(flyback::transformer_record(d),
-                                     d.transformer.source == flyback::transformer_source::standard
-                                         ? d.transformer.standard_part.origin
-                                         : part_origin::catalogue));
+  r.parts.push_back(
+      reported_part_of(transformer_record(d), d.transformer.source == transformer_source::standard
+                                                  ? d.transformer.standard_part.origin
+                                                  : part_origin::catalogue));
   return r;
 }
 
-}  // namespace qx
+}  // namespace qx::flyback

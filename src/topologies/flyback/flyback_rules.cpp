@@ -312,4 +312,9 @@ junction_estimate junction_temperature(const requirements& r, const transformer_
       [](double change) { return change >= 0.25; });
 }
 
+findings operating_mode_notes(const design& d) {
+  transformer_design transformer = d.transformer;
+  return operating_mode_notes(d.req, transformer);
+}
+
 }  // namespace qx::flyback

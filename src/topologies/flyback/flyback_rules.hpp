@@ -49,6 +49,8 @@ void settle_designed_transformer(transformer_design& t);
 // The notes on the operating mode: burst mode at the least load, short-circuit runaway. After
 // them the engineer is asked whether to modify the inputs.
 findings operating_mode_notes(const requirements& r, transformer_design& t);
+// The same notes of a design, as its report gives them, the design left as it is.
+findings operating_mode_notes(const design& d);
 
 // The switch voltage at Vinmax, and whether the switch needs the RCD snubber.
 bool snubber_needed(const requirements& r, transformer_design& t);

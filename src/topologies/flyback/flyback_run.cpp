@@ -79,9 +79,21 @@ findings choose_parts(design& d, const catalogue_files& files) {
   return notices;
 }
 
-stability_outcome settle_loop(design& d) {
-  d.loop = analyse_loop(d.req, d.transformer, d.lim, d.chosen);
-  return check_stability(d.loop, d.chosen);
+loop_model analysed_loop(const design& d) {
+  return analyse_loop(d.req, d.transformer, d.lim, d.chosen);
+}
+
+bool settle_magnetics(design& d, const answers& a, const catalogue_files& files, design_run& run) {
+  if (!design_transformer(d, a.transformer, files, run)) return false;
+  // The transformer step has checked the switch current, duty cycle and switch voltage; the
+  // notes on the operating mode do not stop the design.
+  run.reached = design_stage::operating_mode;
+  take_findings(run, operating_mode_notes(d.req, d.transformer));
+  return true;
+}
+
+junction_estimate junction_of(const design& d, double theta_ja) {
+  return junction_temperature(d.req, d.transformer, theta_ja);
 }
 
 void fit_regulator_to_package(design& d) {
@@ -89,30 +101,7 @@ void fit_regulator_to_package(design& d) {
 }
 
 run_result run_design(const requirements& r, const answers& a, const catalogue_files& files) {
-  run_result out;
-  design& d = out.model;
-  design_run& run = out.run;
-  d.req = r;
-  complete_requirements(d.req);
-  if (!take_findings(run, check_requirements(d.req))) return out;
-  run.reached = design_stage::magnetics;
-  if (!design_transformer(d, a.transformer, files, run)) return out;
-  // The transformer step has checked the switch current, duty cycle and switch voltage.
-  run.reached = design_stage::operating_mode;
-  take_findings(run, operating_mode_notes(d.req, d.transformer));
-  settle_limits(d);
-  take_findings(run, choose_parts(d, files));
-  run.loop = settle_loop(d);
-  take_findings(run, record_stability(d.results, *run.loop));
-  if (a.thermal) {
-    thermal_record thermal = take_thermal_check(
-        d.results, d.req.common, *a.thermal,
-        [&](double theta_ja) { return junction_temperature(d.req, d.transformer, theta_ja); });
-    take_findings(run, thermal.messages);
-    fit_regulator_to_package(d);
-  }
-  run.reached = design_stage::designed;
-  return out;
+  return run_steps<design>(r, a, files);
 }
 
 }  // namespace qx::flyback

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "catalogue/catalogue.hpp"
+#include "rules/design_run.hpp"
 #include "rules/design_steps.hpp"
 #include "topologies/flyback/flyback_model.hpp"
 
@@ -32,20 +33,21 @@ struct answers {
 // The message of a standard transformer asked for where the catalogue has none.
 finding no_standard_transformer_finding();
 
+// The transformer step for the answers and the checks of the switch it drives (false when they
+// stop the design, with their messages in the run), then the notes on the operating mode.
+bool settle_magnetics(design& d, const answers& a, const catalogue_files& files, design_run& run);
 // The limits and the circuit parameters they give.
 void settle_limits(design& d);
 // The parts from the catalogues; answers the notices of catalogues that could not be read.
 findings choose_parts(design& d, const catalogue_files& files);
 // The loop with the chosen parts.
-stability_outcome settle_loop(design& d);
+loop_model analysed_loop(const design& d);
+// The junction temperature with θJA.
+junction_estimate junction_of(const design& d, double theta_ja);
 // U1 of the package the thermal check settled.
 void fit_regulator_to_package(design& d);
 
-struct run_result {
-  design model;
-  design_run run;
-};
-// A broken rule stops the design with its messages: the model then holds what was settled.
+using run_result = qx::run_result<design>;
 run_result run_design(const requirements& r, const answers& a, const catalogue_files& files);
 
 }  // namespace qx::flyback

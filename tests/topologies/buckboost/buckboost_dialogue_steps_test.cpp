@@ -12,6 +12,7 @@
 #include "support/console_fixture.hpp"
 #include "topologies/buckboost/buckboost_dialogue.hpp"
 #include "topologies/buckboost/buckboost_equations.hpp"
+#include "topologies/buckboost/buckboost_file.hpp"
 #include "topologies/buckboost/buckboost_rules.hpp"
 
 namespace qx {
