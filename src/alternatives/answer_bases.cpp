@@ -158,7 +158,7 @@ std::vector<base_design<buck::design>> answer_bases(const buck::design& d,
   buck::answers a;
   // A custom inductor is the inductance it gave, whichever way the engineer gave it.
   if (d.inductor.custom_inductor)
-    a.inductor = {buck::inductor_choice::inductance, d.inductor.inductance};
+    a.inductor = {inductor_choice::inductance, d.inductor.inductance};
   return bases_of<buck::design, buck::requirements>(
       d, {d.req.diode},
       [&](double theta) { return buck::junction_temperature(d.req, d.inductor, d.loop, theta); },
@@ -187,7 +187,7 @@ std::vector<base_design<boost::design>> answer_bases(const boost::design& d,
                                                      const catalogue_files& files) {
   boost::answers a;
   if (d.inductor.custom_inductor)
-    a.inductor = {boost::inductor_choice::inductance, d.inductor.inductance};
+    a.inductor = {inductor_choice::inductance, d.inductor.inductance};
   return bases_of<boost::design, boost::requirements>(
       d, {d.req.diode},
       [&](double theta) { return boost::junction_temperature(d.req, d.inductor, theta); }, false, a,

@@ -15,6 +15,7 @@
 #include "cli/requests.hpp"
 #include "review/findings.hpp"
 #include "support/console_fixture.hpp"
+#include "topologies/buck/buck_rules.hpp"
 #include "topologies/buck/buck_report.hpp"
 #include "topologies/buck/buck_run.hpp"
 
@@ -176,7 +177,7 @@ TEST_F(BuckSearch, WhenNoPartClearsItTheRemedySaysWhatACapacitorWouldNeed) {
     buck::design trial = d;
     trial.chosen.cout.value = capacitance;
     trial.chosen.cout.ratings = {{"Vmax", 16, "V"}, {"Iripple", 3, "A"}, {"ESR", esr, "Ohm"}};
-    return buck::settle_loop(trial).phase_margin;
+    return settle_loop(trial).phase_margin;
   };
   bool by_capacitance = false;
   for (const needed_value& n : m.needs) {

@@ -5,6 +5,7 @@
 
 #include "model/record_binding.hpp"
 #include "rules/common_records.hpp"
+#include "rules/converter_file.hpp"
 #include "topologies/buck/buck_rules.hpp"
 
 namespace qx::buck {
@@ -73,6 +74,37 @@ const field_table<design>& file_fields() {
   static const field_table<design> table = make_fields();
   return table;
 }
+
+namespace {
+
+const file_shape<design>& file_shape_of() {
+  static const file_shape<design> shape = {
+      "BUCK",
+      [](const design&) -> const field_table<design>& { return file_fields(); },
+      [](const record_reader& in, const std::vector<value_record>& column, int end_line,
+         design& d) {
+        // The limit column keeps two things of its own: the conduction the limits assume, in the
+        // relation mark of L, and the nominal input capacitance.
+        if (column.empty()) in.fail_at(end_line, "the record \"L\" is missing");
+        const value_record& inductance = column.front();
+        if (inductance.name == "L") {
+          if (inductance.relation != '>' && inductance.relation != '<')
+            in.fail_at(inductance.relation_line, "relation mark of L must be > or <");
+          d.inductor.mode = inductance.relation == '>' ? conduction_mode::continuous
+                                                       : conduction_mode::discontinuous;
+        }
+        if (const value_record* cin = find_record(column, "Cin")) d.lim.cin = cin->value;
+      },
+      component_names,
+      [](std::string_view name) { return name == "Cin"; },
+      [](record_reader& in, const field_reading& reading, design& d) {
+        d.chosen.regulator = read_regulator(in, "Vout", reading, d.req.vout, d.req.vout);
+      },
+  };
+  return shape;
+}
+
+}  // namespace
 
 input_rows input_rows_of(requirements& r) {
   input_rows rows = common_input_rows(r.common);
@@ -143,47 +175,12 @@ std::vector<part*> component_parts(design& d) {
 }
 
 void write_design_file(record_writer& out, const design& d) {
-  out.line("BUCK");
-  write_fields(out, file_fields(), d);
-  write_value_list(out, input_records(d));
-  write_value_list(out, limit_records(d, limit_stage::complete));
-  write_component_list(out, component_records(d));
-  write_component_record(out, regulator_record(d));
+  write_converter_file(out, file_shape_of(), d);
 }
 
 design read_design_file(record_reader& in) {
   design d;
-  field_reading reading = read_fields(in, file_fields(), d);
-
-  std::vector<value_record> inputs = read_value_list(in);
-  std::vector<value_record> expected_inputs = input_records(d);
-  mark_copies(expected_inputs, reading);
-  expect_records(in, expected_inputs, inputs, in.last_line_number());
-
-  std::vector<value_record> limit_column = read_value_list(in);
-  const int limits_end = in.last_line_number();
-  // The limit column keeps two things of its own: the conduction the limits assume, in the
-  // relation mark of L, and the nominal input capacitance.
-  if (limit_column.empty()) in.fail_at(limits_end, "the record \"L\" is missing");
-  const value_record& inductance = limit_column.front();
-  if (inductance.name == "L") {
-    if (inductance.relation != '>' && inductance.relation != '<')
-      in.fail_at(inductance.relation_line, "relation mark of L must be > or <");
-    d.inductor.mode =
-        inductance.relation == '>' ? conduction_mode::continuous : conduction_mode::discontinuous;
-  }
-  if (const value_record* cin = find_record(limit_column, "Cin")) d.lim.cin = cin->value;
-  std::vector<value_record> expected_limits = limit_records(d, limit_stage::complete);
-  mark_copies(expected_limits, reading);
-  expect_records(in, expected_limits, limit_column, limits_end);
-
-  std::vector<component_record> components = read_component_list(in);
-  expect_component_names(in, component_names(d), components, in.last_line_number());
-  std::vector<part*> in_column = component_parts(d);
-  for (std::size_t i = 0; i < in_column.size(); ++i)
-    *in_column[i] = part_of(components[i], components[i].entry.name == "Cin", &limit_column);
-  d.chosen.regulator = read_regulator(in, "Vout", reading, d.req.vout, d.req.vout);
-  expect_end_of_file(in);
+  read_converter_file(in, file_shape_of(), d);
   return d;
 }
 

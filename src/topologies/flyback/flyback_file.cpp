@@ -8,6 +8,7 @@
 
 #include "model/record_binding.hpp"
 #include "rules/common_records.hpp"
+#include "rules/converter_file.hpp"
 #include "topologies/flyback/flyback_rules.hpp"
 
 namespace qx::flyback {
@@ -340,47 +341,39 @@ component_record transformer_record(const design& d) {
   return component_of("T1", "", af_false, "", part{});
 }
 
+namespace {
+
+const file_shape<design>& file_shape_of() {
+  static const file_shape<design> shape = {
+      "FLYBACK",
+      [](const design& d) -> const field_table<design>& { return file_fields(d.req.output_count); },
+      [](const record_reader&, const std::vector<value_record>& column, int, design& d) {
+        // The column lists the snubber when the design has one.
+        d.lim.with_snubber = find_record(column, "Rs") != nullptr;
+      },
+      component_names,
+      [](std::string_view name) {
+        return name == "Cin" || name == "Cin2" || name == "Cc" || name == "Cs";
+      },
+      [](record_reader& in, const field_reading& reading, design& d) {
+        d.chosen.regulator =
+            read_regulator(in, "Vout1", reading, d.req.outputs[0].vout, d.req.outputs[0].vout);
+        read_transformer(in, reading, d);
+      },
+  };
+  return shape;
+}
+
+}  // namespace
+
 void write_design_file(record_writer& out, const design& d) {
-  out.line("FLYBACK");
-  out.integer(d.req.output_count);
-  write_fields(out, file_fields(d.req.output_count), d);
-  write_value_list(out, input_records(d));
-  write_value_list(out, limit_records(d));
-  write_component_list(out, component_records(d));
-  write_component_record(out, regulator_record(d));
-  write_component_record(out, transformer_record(d));
+  write_converter_file(out, file_shape_of(), d);
 }
 
 design read_design_file(record_reader& in, int output_count) {
   design d;
   d.req.output_count = output_count;
-  field_reading reading = read_fields(in, file_fields(output_count), d);
-
-  std::vector<value_record> inputs = read_value_list(in);
-  std::vector<value_record> expected_inputs = input_records(d);
-  mark_copies(expected_inputs, reading);
-  expect_records(in, expected_inputs, inputs, in.last_line_number());
-
-  std::vector<value_record> limit_column = read_value_list(in);
-  // The column lists the snubber when the design has one.
-  d.lim.with_snubber = find_record(limit_column, "Rs") != nullptr;
-  std::vector<value_record> expected_limits = limit_records(d);
-  mark_copies(expected_limits, reading);
-  expect_records(in, expected_limits, limit_column, in.last_line_number());
-
-  std::vector<component_record> components = read_component_list(in);
-  expect_component_names(in, component_names(d), components, in.last_line_number());
-  std::vector<part*> in_column = component_parts(d);
-  for (std::size_t i = 0; i < in_column.size(); ++i) {
-    const std::string& name = components[i].entry.name;
-    *in_column[i] =
-        part_of(components[i], name == "Cin" || name == "Cin2" || name == "Cc" || name == "Cs",
-                &limit_column);
-  }
-  d.chosen.regulator =
-      read_regulator(in, "Vout1", reading, d.req.outputs[0].vout, d.req.outputs[0].vout);
-  read_transformer(in, reading, d);
-  expect_end_of_file(in);
+  read_converter_file(in, file_shape_of(), d);
   return d;
 }
 
