@@ -1,5 +1,6 @@
 #include "cli/bom.hpp"
 
+#include "model/enum_names.hpp"
 #include "model/notation.hpp"
 
 namespace qx::cli {
@@ -30,15 +31,10 @@ bank bank_of(const std::string& part_number) {
 }
 
 std::string supply_of(part_origin origin) {
-  switch (origin) {
-    case part_origin::catalogue:
-      return "catalogue part";
-    case part_origin::stand_in:
-      return "stand-in: no catalogue part, to be specified to the limits";
-    case part_origin::typed:
-      return "typed by the engineer: to be specified";
-  }
-  return {};
+  return std::string(enum_name(
+      origin, std::array<std::string_view, 3>{
+                  "catalogue part", "stand-in: no catalogue part, to be specified to the limits",
+                  "typed by the engineer: to be specified"}));
 }
 
 }  // namespace

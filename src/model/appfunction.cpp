@@ -1,21 +1,12 @@
 #include "model/appfunction.hpp"
 
+#include "model/enum_names.hpp"
+
 namespace qx {
 
 std::string_view check_name(appfunction check) {
-  switch (check) {
-    case appfunction::af_true:
-      return "af_true";
-    case appfunction::af_pos:
-      return "af_pos";
-    case appfunction::af_ge_zero:
-      return "af_ge_zero";
-    case appfunction::af_neg:
-      return "af_neg";
-    case appfunction::af_false:
-      return "af_false";
-  }
-  return {};
+  return enum_name(check, std::array<std::string_view, 5>{"af_true", "af_pos", "af_ge_zero",
+                                                          "af_neg", "af_false"});
 }
 
 std::optional<appfunction> check_from_name(std::string_view name) {

@@ -3,22 +3,13 @@
 #include <algorithm>
 
 #include "model/chip_constants.hpp"
+#include "model/enum_names.hpp"
 
 namespace qx {
 
 std::string suffix_to_string(int index) {
-  switch (index) {
-    case option_5v:
-      return "5.0";
-    case option_12v:
-      return "12.0";
-    case option_15v:
-      return "15.0";
-    case option_adj:
-      return "ADJ";
-    default:
-      return "";
-  }
+  return std::string(
+      enum_name(index, std::array<std::string_view, 4>{"5.0", "12.0", "15.0", "ADJ"}));
 }
 
 std::optional<int> option_from_text(std::string_view text) {

@@ -1,19 +1,13 @@
 #include "model/finding.hpp"
 
+#include "model/enum_names.hpp"
+
 #include <algorithm>
 
 namespace qx {
 
 std::string_view severity_name(severity level) {
-  switch (level) {
-    case severity::fail:
-      return "fail";
-    case severity::caution:
-      return "caution";
-    case severity::note:
-      return "note";
-  }
-  return "";
+  return enum_name(level, std::array<std::string_view, 3>{"fail", "caution", "note"});
 }
 
 bool any_failure(const findings& list) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/chip_constants.hpp"
+#include "model/enum_names.hpp"
 
 namespace qx {
 
@@ -42,15 +43,7 @@ std::vector<loop_point> loop_points(const std::function<complex_value(double)>& 
 }
 
 std::string_view origin_name(part_origin origin) {
-  switch (origin) {
-    case part_origin::catalogue:
-      return "catalogue";
-    case part_origin::stand_in:
-      return "stand-in";
-    case part_origin::typed:
-      return "typed";
-  }
-  return "";
+  return enum_name(origin, std::array<std::string_view, 3>{"catalogue", "stand-in", "typed"});
 }
 
 }  // namespace qx

@@ -1,5 +1,7 @@
 #include "report/report_json.hpp"
 
+#include "model/enum_names.hpp"
+
 namespace qx {
 namespace {
 
@@ -68,15 +70,9 @@ void part_object(json_writer& out, const reported_part& p) {
 }
 
 std::string_view failure_name(crossover_failure failure) {
-  switch (failure) {
-    case crossover_failure::below_one_radian:
-      return "unity_gain_below_1hz";
-    case crossover_failure::above_switching:
-      return "unity_gain_above_switching";
-    case crossover_failure::not_computable:
-      break;
-  }
-  return "loop_gain_not_computable";
+  return enum_name(
+      failure, std::array<std::string_view, 3>{"unity_gain_below_1hz", "unity_gain_above_switching",
+                                               "loop_gain_not_computable"});
 }
 
 void write_loop(json_writer& out, const loop_report& loop) {

@@ -4,30 +4,16 @@
 #include <cmath>
 
 #include "model/chip_constants.hpp"
+#include "model/enum_names.hpp"
 #include "model/notation.hpp"
 
 namespace qx::review {
 
 std::string_view code_name(finding_code code) {
-  switch (code) {
-    case finding_code::duty_near_max:
-      return "duty_near_max";
-    case finding_code::switch_peak_over_limit:
-      return "switch_peak_over_limit";
-    case finding_code::low_phase_margin:
-      return "low_phase_margin";
-    case finding_code::high_crossover:
-      return "high_crossover";
-    case finding_code::part_overstressed:
-      return "part_overstressed";
-    case finding_code::mode_differs:
-      return "mode_differs";
-    case finding_code::divider_error:
-      return "divider_error";
-    case finding_code::stand_in_part:
-      return "stand_in_part";
-  }
-  return "";
+  return enum_name(code, std::array<std::string_view, 8>{"duty_near_max", "switch_peak_over_limit",
+                                                         "low_phase_margin", "high_crossover",
+                                                         "part_overstressed", "mode_differs",
+                                                         "divider_error", "stand_in_part"});
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/chip_constants.hpp"
+#include "model/enum_names.hpp"
 #include "topologies/boost/boost_equations.hpp"
 #include "topologies/buck/buck_equations.hpp"
 #include "topologies/buckboost/buckboost_equations.hpp"
@@ -493,17 +494,8 @@ void add_stresses(const built_design& d, operating_point& op) {
 }  // namespace
 
 std::string_view stress_kind_name(stress_kind kind) {
-  switch (kind) {
-    case stress_kind::voltage:
-      return "voltage";
-    case stress_kind::peak_current:
-      return "peak current";
-    case stress_kind::rms_current:
-      return "rms current";
-    case stress_kind::average_current:
-      break;
-  }
-  return "average current";
+  return enum_name(kind, std::array<std::string_view, 4>{"voltage", "peak current", "rms current",
+                                                         "average current"});
 }
 
 double chip_switch_limit(const built_design& d) {

@@ -1,5 +1,7 @@
 #include "rules/design_steps.hpp"
 
+#include "model/enum_names.hpp"
+
 namespace qx {
 
 findings record_stability(design_results& results, const stability_outcome& outcome) {
@@ -58,19 +60,9 @@ thermal_record take_thermal_check(
 }
 
 std::string_view stage_name(design_stage stage) {
-  switch (stage) {
-    case design_stage::requirements:
-      return "requirements";
-    case design_stage::magnetics:
-      return "magnetics";
-    case design_stage::switch_current:
-      return "switch_current";
-    case design_stage::operating_mode:
-      return "operating_mode";
-    case design_stage::designed:
-      return "designed";
-  }
-  return "";
+  return enum_name(stage,
+                   std::array<std::string_view, 5>{"requirements", "magnetics", "switch_current",
+                                                   "operating_mode", "designed"});
 }
 
 bool take_findings(design_run& run, const findings& list) {
