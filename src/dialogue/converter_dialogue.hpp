@@ -40,6 +40,10 @@ std::optional<finding> switch_current_exceeded(Model& m) {
 template <class Model>
 class converter_dialogue : public design {
  public:
+  // The input column shows the requirements of `initial` (a converter with more than one
+  // possible output: of that many).
+  explicit converter_dialogue(Model initial = Model{});
+
   void load_design(record_reader& in) override;
   void save_design(record_writer& out) const override;
   void edit_input_list() override;
@@ -73,6 +77,11 @@ class converter_dialogue : public design {
   // Every column made from the model.
   void show_model();
 };
+
+template <class Model>
+converter_dialogue<Model>::converter_dialogue(Model initial) : model(std::move(initial)) {
+  show_inputs(input_records(model));
+}
 
 template <class Model>
 void converter_dialogue<Model>::load_design(record_reader& in) {
@@ -181,6 +190,7 @@ void converter_dialogue<Model>::show_chosen_parts() {
 template <class Model>
 class single_output_dialogue : public converter_dialogue<Model> {
  public:
+  using converter_dialogue<Model>::converter_dialogue;
   bool check_switch_current() override;
 };
 

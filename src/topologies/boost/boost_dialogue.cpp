@@ -12,10 +12,6 @@ namespace qx {
 template class converter_dialogue<boost::design>;
 template class single_output_dialogue<boost::design>;
 
-boost_dialogue::boost_dialogue() {
-  show_inputs(boost::input_records(model));
-}
-
 void boost_dialogue::complete_inputs() {
   if (boost::complete_requirements(model.req)) {
     // The ripple left open is shown as the design takes it.

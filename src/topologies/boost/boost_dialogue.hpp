@@ -13,7 +13,7 @@ extern template class single_output_dialogue<boost::design>;
 // dialogue does.
 class boost_dialogue : public single_output_dialogue<boost::design> {
  public:
-  boost_dialogue();
+  using single_output_dialogue::single_output_dialogue;
   bool design_magnetics() override;
   bool check_operating_mode() override;
 

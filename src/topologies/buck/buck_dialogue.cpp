@@ -12,10 +12,6 @@ namespace qx {
 template class converter_dialogue<buck::design>;
 template class single_output_dialogue<buck::design>;
 
-buck_dialogue::buck_dialogue() {
-  show_inputs(buck::input_records(model));
-}
-
 bool buck_dialogue::design_magnetics() {
   model.inductor =
       buck::design_inductor(model.req, ask_inductor("input ripple current in Amps..."));

@@ -12,7 +12,7 @@ extern template class single_output_dialogue<buck::design>;
 // it: the inductor questions over what every converter's dialogue does.
 class buck_dialogue : public single_output_dialogue<buck::design> {
  public:
-  buck_dialogue();
+  using single_output_dialogue::single_output_dialogue;
   bool design_magnetics() override;
 };
 

@@ -11,10 +11,6 @@ namespace qx {
 template class converter_dialogue<buckboost::design>;
 template class single_output_dialogue<buckboost::design>;
 
-buckboost_dialogue::buckboost_dialogue() {
-  show_inputs(buckboost::input_records(model));
-}
-
 bool buckboost_dialogue::design_magnetics() {
   model.inductor = buckboost::design_inductor(model.req);
   show_limit_column(limit_stage::inductor);

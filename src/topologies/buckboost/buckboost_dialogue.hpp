@@ -13,7 +13,7 @@ extern template class single_output_dialogue<buckboost::design>;
 // dialogue does.
 class buckboost_dialogue : public single_output_dialogue<buckboost::design> {
  public:
-  buckboost_dialogue();
+  using single_output_dialogue::single_output_dialogue;
   bool design_magnetics() override;
 };
 

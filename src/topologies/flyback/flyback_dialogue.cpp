@@ -12,12 +12,19 @@ namespace qx {
 
 template class converter_dialogue<flyback::design>;
 
-flyback_dialogue::flyback_dialogue(int outputs) {
+namespace {
+
+flyback::design with_outputs(int outputs) {
   if (outputs < 1 || outputs > flyback::max_outputs)
     throw std::out_of_range("a flyback design has one to three outputs");
-  model.req.output_count = outputs;
-  show_inputs(flyback::input_records(model));
+  flyback::design d;
+  d.req.output_count = outputs;
+  return d;
 }
+
+}  // namespace
+
+flyback_dialogue::flyback_dialogue(int outputs) : converter_dialogue(with_outputs(outputs)) {}
 
 void flyback_dialogue::complete_inputs() {
   // An output without a ripple gets 1 % of its voltage, shown in the column.
