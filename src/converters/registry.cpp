@@ -32,7 +32,7 @@ constexpr std::size_t alternative_of() {
 
 // The converters' own functions over the model that holds them, found by their argument's type.
 template <class Model>
-converter_descriptor describe(design_model (*read_file)(record_reader&, int)) {
+converter_descriptor describe() {
   constexpr auto kind = static_cast<converter_kind>(alternative_of<Model>());
   return {
       identity_of(kind),
@@ -43,7 +43,9 @@ converter_descriptor describe(design_model (*read_file)(record_reader&, int)) {
           return 1;
         }
       },
-      read_file,
+      [](record_reader& in, int outputs) -> design_model {
+        return read_design_file<Model>(in, outputs);
+      },
       [](record_writer& out, const design_model& m) { write_design_file(out, std::get<Model>(m)); },
       [](const design_model& m) { return input_records(std::get<Model>(m)); },
       [](const design_model& m, const stability_outcome* settled) {
@@ -79,15 +81,10 @@ converter_descriptor describe(design_model (*read_file)(record_reader&, int)) {
 
 const std::array<converter_descriptor, converter_kind_count>& descriptors() {
   static const std::array<converter_descriptor, converter_kind_count> all = {
-      describe<buck::design>(
-          [](record_reader& in, int) -> design_model { return buck::read_design_file(in); }),
-      describe<boost::design>(
-          [](record_reader& in, int) -> design_model { return boost::read_design_file(in); }),
-      describe<buckboost::design>(
-          [](record_reader& in, int) -> design_model { return buckboost::read_design_file(in); }),
-      describe<flyback::design>([](record_reader& in, int outputs) -> design_model {
-        return flyback::read_design_file(in, outputs);
-      }),
+      describe<buck::design>(),
+      describe<boost::design>(),
+      describe<buckboost::design>(),
+      describe<flyback::design>(),
   };
   return all;
 }

@@ -104,7 +104,8 @@ design_report converter_report(converter_kind kind, const Design& d,
       p.requirement_findings.push_back(std::move(f));
   p.limits = limit_records(d, limit_stage::complete);
   p.components = component_records(d);
-  p.component_origins = origins_of(component_parts(const_cast<Design&>(d)));
+  auto shown = d.chosen;
+  p.component_origins = origins_of(parts_of(component_rows_of(shown, d)));
   p.regulator = regulator_record(d);
   p.regulator_origin = d.chosen.regulator.origin;
   const auto loop = settled ? d.loop : analysed_loop(d);

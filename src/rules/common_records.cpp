@@ -26,6 +26,65 @@ input_rows common_input_rows(common_requirements& c) {
                      "Minimum ambient temperature for operating environment")};
 }
 
+component_row component_row_of(std::string_view name, std::string_view unit, appfunction check,
+                               std::string_view description, part& place) {
+  return {component_of(name, unit, check, description, place), &place};
+}
+
+component_row output_capacitor_row(std::string_view name, part& place) {
+  return component_row_of(name, "F", appfunction::af_pos, "Output capacitor value", place);
+}
+
+component_row input_capacitor_row(part& place) {
+  return component_row_of("Cin", "F", appfunction::af_pos, "Input filter capacitor value", place);
+}
+
+component_row inductor_row(part& place) {
+  return component_row_of("L", "H", appfunction::af_pos, "Output inductor value", place);
+}
+
+void add_divider_rows(component_rows& rows, part& high_leg, part& low_leg) {
+  rows.push_back(component_row_of("R1", "Ohm", appfunction::af_pos,
+                                  "Resistor value for high leg of output voltage divider",
+                                  high_leg));
+  rows.push_back(component_row_of("R2", "Ohm", appfunction::af_pos,
+                                  "Resistor value for low leg of output voltage divider", low_leg));
+}
+
+component_row compensation_capacitor_row(part& place) {
+  return component_row_of("Cc", "F", appfunction::af_pos, "Compensation capacitor value", place);
+}
+
+component_row compensation_resistor_row(part& place) {
+  return component_row_of("Rc", "Ohm", appfunction::af_pos, "Compensation resistor value", place);
+}
+
+component_row rectifier_row(std::string_view name, part& place) {
+  return component_row_of(name, "V", appfunction::af_pos,
+                          "Reverse breakdown voltage of output diode", place);
+}
+
+std::vector<component_record> records_of(const component_rows& rows) {
+  std::vector<component_record> records;
+  for (const component_row& row : rows)
+    records.push_back(row.shown);
+  return records;
+}
+
+std::vector<part*> parts_of(const component_rows& rows) {
+  std::vector<part*> parts;
+  for (const component_row& row : rows)
+    parts.push_back(row.place);
+  return parts;
+}
+
+std::vector<std::string> names_of(const component_rows& rows) {
+  std::vector<std::string> names;
+  for (const component_row& row : rows)
+    names.push_back(row.shown.entry.name);
+  return names;
+}
+
 std::vector<value_record> records_of(const input_rows& rows) {
   std::vector<value_record> records;
   for (const input_row& row : rows)

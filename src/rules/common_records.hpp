@@ -3,6 +3,7 @@
 // The records every converter's columns share: the four common inputs, the rectifier choice,
 // the feedback divider's limits and the regulator entry.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,53 @@ std::vector<value_record> records_of(const input_rows& rows);
 // Each row's field takes the value of the record of the row's name in `shown`; a row `shown`
 // has no record of keeps its value.
 void take_inputs(const input_rows& rows, const std::vector<value_record>& shown);
+
+// A row of the component column: the part it shows, under its name, unit, check and help line.
+struct component_row {
+  component_record shown;
+  part* place = nullptr;
+};
+using component_rows = std::vector<component_row>;
+
+component_row component_row_of(std::string_view name, std::string_view unit, appfunction check,
+                               std::string_view description, part& place);
+// The rows every converter's column words alike: an output capacitor, the input capacitor Cin,
+// the inductor L, the divider's two legs (R1, then R2), the compensation parts Cc and Rc, an
+// output's rectifier.
+component_row output_capacitor_row(std::string_view name, part& place);
+component_row input_capacitor_row(part& place);
+component_row inductor_row(part& place);
+void add_divider_rows(component_rows& rows, part& high_leg, part& low_leg);
+component_row compensation_capacitor_row(part& place);
+component_row compensation_resistor_row(part& place);
+component_row rectifier_row(std::string_view name, part& place);
+
+std::vector<component_record> records_of(const component_rows& rows);
+std::vector<part*> parts_of(const component_rows& rows);
+std::vector<std::string> names_of(const component_rows& rows);
+
+// A design's component column, from the rows its converter gives for its parts
+// (`component_rows_of(parts, design)`, found by the design's type).
+template <class Design>
+std::vector<component_record> component_records(const Design& d) {
+  auto shown = d.chosen;
+  return records_of(component_rows_of(shown, d));
+}
+// The parts of the component column, in its order.
+template <class Design>
+std::vector<part*> component_parts(Design& d) {
+  return parts_of(component_rows_of(d.chosen, d));
+}
+template <class Design>
+std::vector<std::string> component_names(const Design& d) {
+  auto shown = d.chosen;
+  return names_of(component_rows_of(shown, d));
+}
+// The regulator U1 as the component column's record.
+template <class Design>
+component_record regulator_record(const Design& d) {
+  return regulator_component_record(d.chosen.regulator);
+}
 
 // How far the limit column is filled: nothing yet, the inductor step's entry, or every limit.
 enum class limit_stage { none, inductor, complete };

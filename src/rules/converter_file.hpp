@@ -4,7 +4,8 @@
 // count of a converter's outputs when it may have more than one), the field block of the
 // converter's table, the input, limit and component columns and the regulator as records, then
 // what the converter keeps after them. The records are the converter's own (found by its
-// design's type); `file_shape` names what its file holds besides them.
+// design's type); `file_shape` names what its file holds besides them, and each converter gives
+// its design's shape as `file_shape_of(design)`.
 
 #include <string>
 #include <string_view>
@@ -26,8 +27,6 @@ struct file_shape {
   // against the one the design gives (`end_line`: the column's closing line).
   void (*take_limit_column)(const record_reader& in, const std::vector<value_record>& column,
                             int end_line, Design& d);
-  // The names of the component column.
-  std::vector<std::string> (*component_names)(const Design& d);
   // A part of a catalogue that names no makers (a recalled one without sources is still a
   // catalogue part).
   bool (*sourceless)(std::string_view name);
@@ -68,13 +67,37 @@ void read_converter_file(record_reader& in, const file_shape<Design>& shape, Des
   expect_records(in, expected_limits, limit_column, limits_end);
 
   std::vector<component_record> components = read_component_list(in);
-  expect_component_names(in, shape.component_names(d), components, in.last_line_number());
+  expect_component_names(in, component_names(d), components, in.last_line_number());
   std::vector<part*> in_column = component_parts(d);
   for (std::size_t i = 0; i < in_column.size(); ++i)
     *in_column[i] =
         part_of(components[i], shape.sourceless(components[i].entry.name), &limit_column);
   shape.last_records(in, reading, d);
   expect_end_of_file(in);
+}
+
+// The whole design file, keyword line first.
+template <class Design>
+void write_design_file(record_writer& out, const Design& d) {
+  write_converter_file(out, file_shape_of(d), d);
+}
+
+// Reads the rest of a file whose keyword line (and count of outputs, for a converter that may
+// have more than one) has been read; throws design_file_error when the file is malformed anywhere
+// or its copies of one value disagree.
+template <class Design>
+Design read_design_file(record_reader& in, int output_count = 1) {
+  Design d;
+  if constexpr (requires { d.req.output_count; }) d.req.output_count = output_count;
+  read_converter_file(in, file_shape_of(d), d);
+  return d;
+}
+// The same into a design, with that design's number of outputs.
+template <class Design>
+void read_design_file(record_reader& in, Design& into) {
+  int output_count = 1;
+  if constexpr (requires { into.req.output_count; }) output_count = into.req.output_count;
+  into = read_design_file<Design>(in, output_count);
 }
 
 }  // namespace qx

@@ -38,32 +38,32 @@ record_reader after_keyword(const std::string& path, const std::string& contents
 TEST(GoldenFiles, BuckReadsAndWritesTheSameBytes) {
   const std::string file = golden("buck.dsn");
   record_reader in = after_keyword("buck.dsn", file, 1);
-  buck::design d = buck::read_design_file(in);
+  buck::design d = read_design_file<buck::design>(in);
   // 8 to 12 V in, 5.5 V at 0.05 A: the adjustable part with its divider.
   EXPECT_EQ(buck::output_option(d.req), option_adj);
   record_writer out;
-  buck::write_design_file(out, d);
+  write_design_file(out, d);
   EXPECT_EQ(out.contents(), file);
 }
 
 TEST(GoldenFiles, BoostReadsAndWritesTheSameBytes) {
   const std::string file = golden("boost.dsn");
   record_reader in = after_keyword("boost.dsn", file, 1);
-  boost::design d = boost::read_design_file(in);
+  boost::design d = read_design_file<boost::design>(in);
   EXPECT_TRUE(d.inductor.et_listed);
   EXPECT_GT(d.results.thermal.junction_temp, 0);  // the one result a boost file keeps
   record_writer out;
-  boost::write_design_file(out, d);
+  write_design_file(out, d);
   EXPECT_EQ(out.contents(), file);
 }
 
 TEST(GoldenFiles, BuckBoostReadsAndWritesTheSameBytes) {
   const std::string file = golden("buckboost.dsn");
   record_reader in = after_keyword("buckboost.dsn", file, 1);
-  buckboost::design d = buckboost::read_design_file(in);
+  buckboost::design d = read_design_file<buckboost::design>(in);
   EXPECT_LT(d.req.vout, 0);
   record_writer out;
-  buckboost::write_design_file(out, d);
+  write_design_file(out, d);
   EXPECT_EQ(out.contents(), file);
 }
 
@@ -79,11 +79,11 @@ TEST(GoldenFiles, FlybackReadsAndWritesTheSameBytes) {
   for (const auto& c : cases) {
     const std::string file = golden(c.name);
     record_reader in = after_keyword(c.name, file, 2);
-    flyback::design d = flyback::read_design_file(in, c.outputs);
+    flyback::design d = read_design_file<flyback::design>(in, c.outputs);
     EXPECT_EQ(d.lim.with_snubber, c.snubber) << c.name;
     EXPECT_EQ(d.transformer.source, c.source) << c.name;
     record_writer out;
-    flyback::write_design_file(out, d);
+    write_design_file(out, d);
     EXPECT_EQ(out.contents(), file) << c.name;
   }
 }
@@ -140,9 +140,9 @@ TEST(FileTable, BuckRoundTripOfEveryField) {
     // Without sources, the inductor at its limit stood in; R2 at another value was typed.
     d.chosen.inductor.value = d.inductor.inductance;
     record_writer out;
-    buck::write_design_file(out, d);
+    write_design_file(out, d);
     record_reader in = after_keyword("rt.dsn", out.contents(), 1);
-    buck::design back = buck::read_design_file(in);
+    buck::design back = read_design_file<buck::design>(in);
     if (buck::output_option(d.req) == option_adj) {
       ASSERT_NE(d.chosen.r2.value, d.lim.r2);
       EXPECT_EQ(back.chosen.r2.origin, part_origin::typed);
@@ -154,7 +154,7 @@ TEST(FileTable, BuckRoundTripOfEveryField) {
     EXPECT_EQ(back.chosen.cout.origin, part_origin::catalogue);
     EXPECT_EQ(back.chosen.inductor.origin, part_origin::stand_in);
     record_writer again;
-    buck::write_design_file(again, back);
+    write_design_file(again, back);
     EXPECT_EQ(again.contents(), out.contents()) << vout;
   }
 }
@@ -169,13 +169,13 @@ TEST(FileTable, BoostRoundTripOfEveryField) {
       d.inductor.et_listed = et_listed;
       d.chosen.regulator = boost::regulator_part_for(d.req, true);
       record_writer out;
-      boost::write_design_file(out, d);
+      write_design_file(out, d);
       record_reader in = after_keyword("rt.dsn", out.contents(), 1);
-      boost::design back = boost::read_design_file(in);
+      boost::design back = read_design_file<boost::design>(in);
       expect_same_fields(boost::file_fields(), d, back);
       EXPECT_EQ(back.inductor.et_listed, et_listed);
       record_writer again;
-      boost::write_design_file(again, back);
+      write_design_file(again, back);
       EXPECT_EQ(again.contents(), out.contents()) << vout;
     }
   }
@@ -192,13 +192,13 @@ TEST(FileTable, BuckBoostRoundTripOfEveryField) {
       d.chosen.regulator = thermal_done ? buckboost::regulator_for_package(d.req, package_t)
                                         : buckboost::regulator_for_range(d.req);
       record_writer out;
-      buckboost::write_design_file(out, d);
+      write_design_file(out, d);
       record_reader in = after_keyword("rt.dsn", out.contents(), 1);
-      buckboost::design back = buckboost::read_design_file(in);
+      buckboost::design back = read_design_file<buckboost::design>(in);
       expect_same_fields(buckboost::file_fields(), d, back);
       EXPECT_EQ(back.chosen.regulator.value, d.chosen.regulator.value);
       record_writer again;
-      buckboost::write_design_file(again, back);
+      write_design_file(again, back);
       EXPECT_EQ(again.contents(), out.contents()) << vout;
     }
   }
@@ -216,14 +216,14 @@ TEST(FileTable, FlybackRoundTripOfEveryField) {
       d.transformer.source = flyback::transformer_source::designed;
       d.chosen.regulator = flyback::regulator_for_range(d.req);
       record_writer out;
-      flyback::write_design_file(out, d);
+      write_design_file(out, d);
       record_reader in = after_keyword("rt.dsn", out.contents(), 2);
-      flyback::design back = flyback::read_design_file(in, outputs);
+      flyback::design back = read_design_file<flyback::design>(in, outputs);
       expect_same_fields(flyback::file_fields(outputs), d, back);
       EXPECT_EQ(back.lim.with_snubber, snubber);
       EXPECT_EQ(back.transformer.source, flyback::transformer_source::designed);
       record_writer again;
-      flyback::write_design_file(again, back);
+      write_design_file(again, back);
       EXPECT_EQ(again.contents(), out.contents()) << outputs;
     }
   }

@@ -58,11 +58,6 @@ field_table<design> make_fields() {
   };
 }
 
-std::vector<std::string> component_names(const design& d) {
-  if (adjustable(d)) return {"Cout", "Cin", "Cc", "L", "R1", "R2", "Rc", "D1"};
-  return {"Cout", "Cin", "Cc", "L", "Rc", "D1"};
-}
-
 }  // namespace
 
 const field_table<design>& file_fields() {
@@ -70,9 +65,7 @@ const field_table<design>& file_fields() {
   return table;
 }
 
-namespace {
-
-const file_shape<design>& file_shape_of() {
+const file_shape<design>& file_shape_of(const design&) {
   static const file_shape<design> shape = {
       "BOOST",
       [](const design&) -> const field_table<design>& { return file_fields(); },
@@ -80,7 +73,6 @@ const file_shape<design>& file_shape_of() {
         // The column shows E*T after L unless the inductance was typed.
         d.inductor.et_listed = column.size() > 1 && column[1].name == "E*T";
       },
-      component_names,
       [](std::string_view name) { return name == "Cin" || name == "Cc"; },
       [](record_reader& in, const field_reading& reading, design& d) {
         d.chosen.regulator = read_regulator(in, "Vout", reading, d.req.vout, d.req.vout);
@@ -88,8 +80,6 @@ const file_shape<design>& file_shape_of() {
   };
   return shape;
 }
-
-}  // namespace
 
 input_rows input_rows_of(requirements& r) {
   input_rows rows = common_input_rows(r.common);
@@ -133,53 +123,13 @@ std::vector<value_record> limit_records(const design& d, limit_stage stage) {
   return records;
 }
 
-std::vector<component_record> component_records(const design& d) {
-  const parts& p = d.chosen;
-  std::vector<component_record> records;
-  records.push_back(component_of("Cout", "F", af_pos, "Output capacitor value", p.cout));
-  records.push_back(component_of("Cin", "F", af_pos, "Input filter capacitor value", p.cin));
-  records.push_back(component_of("Cc", "F", af_pos, "Compensation capacitor value", p.cc));
-  records.push_back(component_of("L", "H", af_pos, "Output inductor value", p.inductor));
-  if (adjustable(d)) {
-    records.push_back(component_of("R1", "Ohm", af_pos,
-                                   "Resistor value for high leg of output voltage divider", p.r1));
-    records.push_back(component_of("R2", "Ohm", af_pos,
-                                   "Resistor value for low leg of output voltage divider", p.r2));
-  }
-  records.push_back(component_of("Rc", "Ohm", af_pos, "Compensation resistor value", p.rc));
-  records.push_back(
-      component_of("D1", "V", af_pos, "Reverse breakdown voltage of output diode", p.diode));
-  return records;
-}
-
-component_record regulator_record(const design& d) {
-  return regulator_component_record(d.chosen.regulator);
-}
-
-std::vector<part*> component_parts(design& d) {
-  parts& p = d.chosen;
-  std::vector<part*> in_column = {&p.cout, &p.cin, &p.cc, &p.inductor};
-  if (adjustable(d)) {
-    in_column.push_back(&p.r1);
-    in_column.push_back(&p.r2);
-  }
-  in_column.push_back(&p.rc);
-  in_column.push_back(&p.diode);
-  return in_column;
-}
-
-void write_design_file(record_writer& out, const design& d) {
-  write_converter_file(out, file_shape_of(), d);
-}
-
-design read_design_file(record_reader& in) {
-  design d;
-  read_converter_file(in, file_shape_of(), d);
-  return d;
-}
-
-void read_design_file(record_reader& in, design& into) {
-  into = read_design_file(in);
+component_rows component_rows_of(parts& p, const design& d) {
+  component_rows rows = {output_capacitor_row("Cout", p.cout), input_capacitor_row(p.cin),
+                         compensation_capacitor_row(p.cc), inductor_row(p.inductor)};
+  if (adjustable(d)) add_divider_rows(rows, p.r1, p.r2);
+  rows.push_back(compensation_resistor_row(p.rc));
+  rows.push_back(rectifier_row("D1", p.diode));
+  return rows;
 }
 
 }  // namespace qx::boost

@@ -2,7 +2,7 @@
 
 // The step-up design's records and its design file: the three columns and the regulator as
 // records (the screen shows them, the file stores them), the field table of the file's block,
-// and the writer and reader built on both.
+// and what the file holds besides them for the writer and reader of every converter.
 
 #include <string>
 #include <vector>
@@ -10,6 +10,7 @@
 #include "model/design_records.hpp"
 #include "model/field_table.hpp"
 #include "rules/common_records.hpp"
+#include "rules/converter_file.hpp"
 #include "topologies/boost/boost_model.hpp"
 
 namespace qx::boost {
@@ -19,20 +20,13 @@ input_rows input_rows_of(requirements& r);
 std::vector<value_record> input_records(const design& d);
 // The limit column: after the inductor step only its entry; complete once the limits are known.
 std::vector<value_record> limit_records(const design& d, limit_stage stage);
-std::vector<component_record> component_records(const design& d);
-component_record regulator_record(const design& d);
-// The parts of the component column, in its order.
-std::vector<part*> component_parts(design& d);
+// The rows of the component column, showing `p` (the design's parts or a copy of them).
+component_rows component_rows_of(parts& p, const design& d);
 
 // The lines of the field block after the keyword, in file order.
 const field_table<design>& file_fields();
 
-// The whole design file, keyword line first.
-void write_design_file(record_writer& out, const design& d);
-// Reads the rest of a file whose keyword line has been read; throws design_file_error when the
-// file is malformed anywhere or its copies of one value disagree.
-design read_design_file(record_reader& in);
-// The same into a design.
-void read_design_file(record_reader& in, design& into);
+// What the design file holds besides the records.
+const file_shape<design>& file_shape_of(const design& d);
 
 }  // namespace qx::boost

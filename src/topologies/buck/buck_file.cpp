@@ -63,11 +63,6 @@ field_table<design> make_fields() {
   };
 }
 
-std::vector<std::string> component_names(const design& d) {
-  if (adjustable(d)) return {"Cout", "Cin", "L", "R1", "R2", "D1"};
-  return {"Cout", "Cin", "L", "D1"};
-}
-
 }  // namespace
 
 const field_table<design>& file_fields() {
@@ -75,9 +70,7 @@ const field_table<design>& file_fields() {
   return table;
 }
 
-namespace {
-
-const file_shape<design>& file_shape_of() {
+const file_shape<design>& file_shape_of(const design&) {
   static const file_shape<design> shape = {
       "BUCK",
       [](const design&) -> const field_table<design>& { return file_fields(); },
@@ -95,7 +88,6 @@ const file_shape<design>& file_shape_of() {
         }
         if (const value_record* cin = find_record(column, "Cin")) d.lim.cin = cin->value;
       },
-      component_names,
       [](std::string_view name) { return name == "Cin"; },
       [](record_reader& in, const field_reading& reading, design& d) {
         d.chosen.regulator = read_regulator(in, "Vout", reading, d.req.vout, d.req.vout);
@@ -103,8 +95,6 @@ const file_shape<design>& file_shape_of() {
   };
   return shape;
 }
-
-}  // namespace
 
 input_rows input_rows_of(requirements& r) {
   input_rows rows = common_input_rows(r.common);
@@ -142,50 +132,12 @@ std::vector<value_record> limit_records(const design& d, limit_stage stage) {
   return records;
 }
 
-std::vector<component_record> component_records(const design& d) {
-  const parts& p = d.chosen;
-  std::vector<component_record> records;
-  records.push_back(component_of("Cout", "F", af_pos, "Output capacitor value", p.cout));
-  records.push_back(component_of("Cin", "F", af_pos, "Input filter capacitor value", p.cin));
-  records.push_back(component_of("L", "H", af_pos, "Output inductor value", p.inductor));
-  if (adjustable(d)) {
-    records.push_back(component_of("R1", "Ohm", af_pos,
-                                   "Resistor value for high leg of output voltage divider", p.r1));
-    records.push_back(component_of("R2", "Ohm", af_pos,
-                                   "Resistor value for low leg of output voltage divider", p.r2));
-  }
-  records.push_back(
-      component_of("D1", "V", af_pos, "Reverse breakdown voltage of output diode", p.diode));
-  return records;
-}
-
-component_record regulator_record(const design& d) {
-  return regulator_component_record(d.chosen.regulator);
-}
-
-std::vector<part*> component_parts(design& d) {
-  parts& p = d.chosen;
-  std::vector<part*> in_column = {&p.cout, &p.cin, &p.inductor};
-  if (adjustable(d)) {
-    in_column.push_back(&p.r1);
-    in_column.push_back(&p.r2);
-  }
-  in_column.push_back(&p.diode);
-  return in_column;
-}
-
-void write_design_file(record_writer& out, const design& d) {
-  write_converter_file(out, file_shape_of(), d);
-}
-
-design read_design_file(record_reader& in) {
-  design d;
-  read_converter_file(in, file_shape_of(), d);
-  return d;
-}
-
-void read_design_file(record_reader& in, design& into) {
-  into = read_design_file(in);
+component_rows component_rows_of(parts& p, const design& d) {
+  component_rows rows = {output_capacitor_row("Cout", p.cout), input_capacitor_row(p.cin),
+                         inductor_row(p.inductor)};
+  if (adjustable(d)) add_divider_rows(rows, p.r1, p.r2);
+  rows.push_back(rectifier_row("D1", p.diode));
+  return rows;
 }
 
 }  // namespace qx::buck

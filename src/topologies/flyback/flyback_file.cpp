@@ -130,25 +130,6 @@ field_table<design> make_fields(int count) {
   return table;
 }
 
-std::vector<std::string> component_names(const design& d) {
-  std::vector<std::string> names;
-  for (int i = 0; i < d.req.output_count; ++i) {
-    names.push_back(output_name("Cout", i));
-    names.push_back(output_name("Diode", i));
-  }
-  for (const char* name : {"Cin", "Cin2", "Cc"})
-    names.emplace_back(name);
-  if (adjustable(d)) {
-    names.emplace_back("R1");
-    names.emplace_back("R2");
-  }
-  names.emplace_back("Rc");
-  if (d.lim.with_snubber)
-    for (const char* name : {"Ds", "Rs", "Cs"})
-      names.emplace_back(name);
-  return names;
-}
-
 // A designed transformer's record from the design's own values.
 component_record designed_transformer_record(const design& d) {
   part t1;
@@ -271,60 +252,25 @@ std::vector<value_record> limit_records(const design& d) {
   return records;
 }
 
-std::vector<component_record> component_records(const design& d) {
-  const parts& p = d.chosen;
-  std::vector<component_record> records;
+component_rows component_rows_of(parts& p, const design& d) {
+  component_rows rows;
   for (int i = 0; i < d.req.output_count; ++i) {
-    records.push_back(
-        component_of(output_name("Cout", i), "F", af_pos, "Output capacitor value", p.cout[at(i)]));
-    records.push_back(component_of(output_name("Diode", i), "V", af_pos,
-                                   "Reverse breakdown voltage of output diode", p.diode[at(i)]));
+    rows.push_back(output_capacitor_row(output_name("Cout", i), p.cout[at(i)]));
+    rows.push_back(rectifier_row(output_name("Diode", i), p.diode[at(i)]));
   }
-  records.push_back(component_of("Cin", "F", af_pos, "Input filter capacitor value", p.cin));
-  records.push_back(
-      component_of("Cin2", "F", af_pos, "Second input filter capacitor value (tantalum)", p.cin2));
-  records.push_back(component_of("Cc", "F", af_pos, "Compensation capacitor value", p.cc));
-  if (adjustable(d)) {
-    records.push_back(component_of("R1", "Ohm", af_pos,
-                                   "Resistor value for high leg of output voltage divider", p.r1));
-    records.push_back(component_of("R2", "Ohm", af_pos,
-                                   "Resistor value for low leg of output voltage divider", p.r2));
-  }
-  records.push_back(component_of("Rc", "Ohm", af_pos, "Compensation resistor value", p.rc));
+  rows.push_back(input_capacitor_row(p.cin));
+  rows.push_back(component_row_of("Cin2", "F", af_pos,
+                                  "Second input filter capacitor value (tantalum)", p.cin2));
+  rows.push_back(compensation_capacitor_row(p.cc));
+  if (adjustable(d)) add_divider_rows(rows, p.r1, p.r2);
+  rows.push_back(compensation_resistor_row(p.rc));
   if (d.lim.with_snubber) {
-    records.push_back(
-        component_of("Ds", "V", af_false, "Reverse breakdown voltage of snubber diode", p.ds));
-    records.push_back(component_of("Rs", "Ohm", af_pos, "Snubber resistor value", p.rs));
-    records.push_back(component_of("Cs", "F", af_pos, "Snubber capacitor value", p.cs));
+    rows.push_back(
+        component_row_of("Ds", "V", af_false, "Reverse breakdown voltage of snubber diode", p.ds));
+    rows.push_back(component_row_of("Rs", "Ohm", af_pos, "Snubber resistor value", p.rs));
+    rows.push_back(component_row_of("Cs", "F", af_pos, "Snubber capacitor value", p.cs));
   }
-  return records;
-}
-
-std::vector<part*> component_parts(design& d) {
-  parts& p = d.chosen;
-  std::vector<part*> in_column;
-  for (int i = 0; i < d.req.output_count; ++i) {
-    in_column.push_back(&p.cout[at(i)]);
-    in_column.push_back(&p.diode[at(i)]);
-  }
-  in_column.push_back(&p.cin);
-  in_column.push_back(&p.cin2);
-  in_column.push_back(&p.cc);
-  if (adjustable(d)) {
-    in_column.push_back(&p.r1);
-    in_column.push_back(&p.r2);
-  }
-  in_column.push_back(&p.rc);
-  if (d.lim.with_snubber) {
-    in_column.push_back(&p.ds);
-    in_column.push_back(&p.rs);
-    in_column.push_back(&p.cs);
-  }
-  return in_column;
-}
-
-component_record regulator_record(const design& d) {
-  return regulator_component_record(d.chosen.regulator);
+  return rows;
 }
 
 component_record transformer_record(const design& d) {
@@ -341,9 +287,7 @@ component_record transformer_record(const design& d) {
   return component_of("T1", "", af_false, "", part{});
 }
 
-namespace {
-
-const file_shape<design>& file_shape_of() {
+const file_shape<design>& file_shape_of(const design&) {
   static const file_shape<design> shape = {
       "FLYBACK",
       [](const design& d) -> const field_table<design>& { return file_fields(d.req.output_count); },
@@ -351,7 +295,6 @@ const file_shape<design>& file_shape_of() {
         // The column lists the snubber when the design has one.
         d.lim.with_snubber = find_record(column, "Rs") != nullptr;
       },
-      component_names,
       [](std::string_view name) {
         return name == "Cin" || name == "Cin2" || name == "Cc" || name == "Cs";
       },
@@ -364,26 +307,9 @@ const file_shape<design>& file_shape_of() {
   return shape;
 }
 
-}  // namespace
-
-void write_design_file(record_writer& out, const design& d) {
-  write_converter_file(out, file_shape_of(), d);
-}
-
-design read_design_file(record_reader& in, int output_count) {
-  design d;
-  d.req.output_count = output_count;
-  read_converter_file(in, file_shape_of(), d);
-  return d;
-}
-
 std::vector<value_record> limit_records(const design& d, limit_stage stage) {
   if (stage == limit_stage::none) return {};
   return limit_records(d);
-}
-
-void read_design_file(record_reader& in, design& into) {
-  into = read_design_file(in, into.req.output_count);
 }
 
 }  // namespace qx::flyback

@@ -2,7 +2,7 @@
 
 // The flyback design's records and its design file: the three columns, the regulator and the
 // transformer as records (the screen shows them, the file stores them), the field table of the
-// file's block, and the writer and reader built on both.
+// file's block, and what the file holds besides them for the writer and reader of every converter.
 
 #include <string>
 #include <vector>
@@ -10,6 +10,7 @@
 #include "model/design_records.hpp"
 #include "model/field_table.hpp"
 #include "rules/common_records.hpp"
+#include "rules/converter_file.hpp"
 #include "topologies/flyback/flyback_model.hpp"
 
 namespace qx::flyback {
@@ -22,23 +23,16 @@ std::vector<value_record> limit_records(const design& d);
 // The limit column as far as it is filled: nothing, or every limit (the transformer step has no
 // column of its own).
 std::vector<value_record> limit_records(const design& d, limit_stage stage);
-std::vector<component_record> component_records(const design& d);
-component_record regulator_record(const design& d);
 // T1: the catalogue's standard transformer, the one designed here, or none yet.
 component_record transformer_record(const design& d);
-// The parts of the component column, in its order.
-std::vector<part*> component_parts(design& d);
+// The rows of the component column, showing `p` (the design's parts or a copy of them).
+component_rows component_rows_of(parts& p, const design& d);
 
 // The lines of the field block after the outputs line, in file order, for a design of that
 // many outputs.
 const field_table<design>& file_fields(int output_count);
 
-// The whole design file, keyword line first.
-void write_design_file(record_writer& out, const design& d);
-// Reads the rest of a file whose keyword and outputs lines have been read; throws
-// design_file_error when the file is malformed anywhere or its copies of one value disagree.
-design read_design_file(record_reader& in, int output_count);
-// The same into a design, with that design's number of outputs.
-void read_design_file(record_reader& in, design& into);
+// What the design file holds besides the records.
+const file_shape<design>& file_shape_of(const design& d);
 
 }  // namespace qx::flyback

@@ -257,7 +257,7 @@ part resistor(double value) {
 void choose_divider(buckboost_dialogue& d, double r1, double r2) {
   d.model.chosen.r1 = resistor(r1);
   d.model.chosen.r2 = resistor(r2);
-  for (const component_record& record : buckboost::component_records(d.model))
+  for (const component_record& record : component_records(d.model))
     d.component_values->add_record(record);
 }
 
