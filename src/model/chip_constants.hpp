@@ -57,6 +57,18 @@ inline constexpr double switch_current_limit = 3.1;  // A
 inline constexpr double transconductance = 0.005;  // A/V
 // The switch current sensed onto the Vc pin.
 inline constexpr double current_sense_gain = 0.08;  // V of Vc per A of switch current
+// The compensation ramp Se (in switch-current terms, A/s) that the loop rules' slope ratio
+// a = 1 + K × L / Vin stands for (K = 494000 A/s in the boost's rules, 480000 A/s in the
+// flyback's). The switch opens when the sensed current, climbing at Sn = Vin / L, plus the ramp
+// reaches Vc / Ri: in continuous conduction the inductor's average current is then
+// iL = Vc / Ri − (Sn / 2 + Se) D T. Closed through the inductor, that current loop has its pole
+// at ωi = 1 / (D′ T (Se / Sn + ½)), and the output's DC gain and pole carry the mode factor
+// m + 1 = 2 + (1 + 2 Se / Sn) D′³ / k (boost; the flyback's 1 + D in place of the 2). The rules'
+// switching pole 2 fs / (a D′) and their m + 1 = 2 + a D′³ / k are exactly these with
+// a = 1 + 2 Se / Sn: so Se = K / 2.
+constexpr double compensation_ramp(double slope_ratio_constant) {
+  return slope_ratio_constant / 2;
+}
 // The switch and its drive over the junction temperature Tj (C), as the boost's and the
 // flyback's loss rules take them, each from its figure at 27 C: the switch's resistance
 // (0.18 Ohm, +0.2114 %/C, never below 0.169 Ohm) and its offset voltage (0.08 V, +0.4141 %/C,

@@ -89,18 +89,17 @@ INSTANTIATE_TEST_SUITE_P(
         simulated_case{"BoostThatDropsOut",
                        with_sets({"design", "boost"},
                                  {"Vinmin=3.5", "Vinmax=12", "Vout=30", "Ilmax=.1", "Ilmin=.01"}),
-                       // Where it regulates, its switched loop (measured and checked) has a
-                       // margin more than 10 degrees under the analysis, whose slope-compensated
-                       // current loop puts its pole twice as high as the averaged model does.
-                       {"sim_no_regulation:fail", "sim_margin_lower:caution"}},
+                       // Where it regulates, its switched loop (measured and checked) has the
+                       // margin the analysis gives: no margin finding.
+                       {"sim_no_regulation:fail"}},
         // The buck-boost whose smaller chosen inductor takes the switch to the chip's limit (its
         // output capacitor, a bank of three 220 uF parts, holds the ripple).
         simulated_case{
             "BuckBoostAtTheSwitchLimit",
             with_sets({"design", "buckboost"}, {"Vinmin=5", "Vinmax=10", "Vout=-12", "Ilmax=.15"}),
             {"sim_peak_over_limit:fail"}},
-        // The two-output flyback with a continuous transformer: its leakage drives the switch
-        // to 50 V in steady state and past it on the start-up, which its rules do not see.
+        // The two-output flyback with a continuous transformer: on the start-up, at the chip's
+        // current limit, its leakage drives the switch past 50 V, which its rules do not see.
         simulated_case{
             "FlybackOverItsSwitchLimit",
             {"design", "flyback",   "--set", "Vinmin=10.8", "--set", "Vinmax=13.2",
@@ -108,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
              "--set",  "Vout1=5",   "--set", "Ilmax1=1",    "--set", "Ilmin1=.1",
              "--set",  "Vout2=-12", "--set", "Ilmax2=.2",   "--set", "Ilmin2=.02",
              "--set",  "Diode1=S",  "--set", "Diode2=S",    "--set", "transformer=continuous"},
-            {"sim_switch_voltage_over_limit:fail", "sim_margin_lower:caution"}},
+            {"sim_switch_voltage_over_limit:fail"}},
         simulated_case{
             "SoundBuck",
             with_sets({"design", "buck"}, {"Vinmin=12", "Vinmax=15", "Vout=5.5", "Ilmax=.8"}),

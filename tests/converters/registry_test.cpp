@@ -156,11 +156,12 @@ TEST_P(EveryConverter, ReportHeadingAndTheControllerOfItsRules) {
 INSTANTIATE_TEST_SUITE_P(
     Registry, EveryConverter,
     ::testing::Values(converter_case{"buck", buck_design, switch_drop, 0, 0},
-                      converter_case{"boost", boost_design, switch_drop, boost::slope_compensation,
+                      // The chip's ramp: half the slope ratio's constant (494000 A/s, 480000 A/s).
+                      converter_case{"boost", boost_design, switch_drop, 247000,
                                      boost::minimum_on_time},
                       converter_case{"buckboost", buckboost_design, switch_drop, 0, 0},
-                      converter_case{"flyback", flyback_design, flyback::switch_drop,
-                                     flyback::current_sense_slope, flyback::burst_pulse_length}),
+                      converter_case{"flyback", flyback_design, flyback::switch_drop, 240000,
+                                     flyback::burst_pulse_length}),
     [](const ::testing::TestParamInfo<converter_case>& info) { return info.param.name; });
 
 }  // namespace

@@ -148,8 +148,9 @@ TEST(SimulationInput, TheBuiltDesignsPartsAndTheChipsFigures) {
                         {part_origin::catalogue, 1e-6, 0, 20, std::nullopt}};
   b.assumed_mode = conduction_mode::discontinuous;
   b.loop = {review::loop_outcome::analysed, 1100, 60};
-  // The controller as the flyback's rules take it, and its clamp.
-  b.controller = {0.8, 0, 2.2e3, 100e-9, 480000, 1e-6};
+  // The controller as the flyback's rules take it (the chip's ramp half their slope ratio's
+  // 480000 A/s), and its clamp.
+  b.controller = {0.8, 0, 2.2e3, 100e-9, 240000, 1e-6};
   b.snubber = {470, 2.2e-9};
 
   simulation_input in = simulation_input_of(b);
@@ -159,7 +160,7 @@ TEST(SimulationInput, TheBuiltDesignsPartsAndTheChipsFigures) {
   EXPECT_EQ(c.chip.switch_drop, 0.8);
   EXPECT_EQ(c.step_up.compensation_resistor, 2.2e3);
   EXPECT_EQ(c.step_up.compensation_capacitor, 100e-9);
-  EXPECT_EQ(c.step_up.slope_compensation, 480000);
+  EXPECT_EQ(c.step_up.slope_compensation, 240000);
   EXPECT_EQ(c.step_up.minimum_on_time, 1e-6);
   EXPECT_EQ(c.snubber.resistance, 470);
   EXPECT_EQ(c.snubber.capacitance, 2.2e-9);

@@ -135,11 +135,11 @@ TEST(Estimate, DiscontinuousBuckFromTheEnergyPerCycle) {
 
 TEST(Estimate, StepUpControlVoltageIsTheSensedPeakAndTheRamp) {
   // Boost 5 V → 12 V at 0.3 A, 364.22 uH: input current 0.3 × 12.5 / 5 = 0.75 A refined by the
-  // duty cycle; Vc = 0.08 × (Ipk + 494000 × D / 52000).
+  // duty cycle; Vc = 0.08 × (Ipk + 247000 × D / 52000).
   converter_circuit c = test::boost_5_9_to_12().circuit;
   operating_estimate e = estimate_operating_point(c, standard_corners(c)[0]);
   EXPECT_EQ(e.mode, conduction_mode::continuous);
-  EXPECT_NEAR(e.control_voltage, 0.08 * (e.peak_current + 494000 * e.duty / 52000), 1e-12);
+  EXPECT_NEAR(e.control_voltage, 0.08 * (e.peak_current + 247000 * e.duty / 52000), 1e-12);
   EXPECT_GT(e.duty, 0.6);
   EXPECT_LT(e.duty, 0.7);
 }

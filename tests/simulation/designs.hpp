@@ -159,8 +159,8 @@ inline design_fixture buckboost_10_15_to_minus_5() {
 // design buckboost --set Vinmin=10 --set Vinmax=20 --set Vout=-12 --set Ilmax=.1: 100 uH, a
 // 680 uF part of 43 mOhm, Cin 100 uF, fixed 12 V part (K = 74); discontinuous.
 inline design_fixture buckboost_10_20_to_minus_12() {
-  return buckboost("buck-boost 10-20 V to -12 V 0.1 A", 10, 20, -12, 0.1, 1e-04, 6.8e-04, 0.043,
-                   74, conduction_mode::discontinuous);
+  return buckboost("buck-boost 10-20 V to -12 V 0.1 A", 10, 20, -12, 0.1, 1e-04, 6.8e-04, 0.043, 74,
+                   conduction_mode::discontinuous);
 }
 
 inline design_fixture boost(const std::string& name, double vinmin, double vinmax, double vout,
@@ -180,8 +180,8 @@ inline design_fixture boost(const std::string& name, double vinmin, double vinma
   c.divider = internal_divider(vout);
   c.step_up.compensation_resistor = rc;
   c.step_up.compensation_capacitor = cc;
-  // The boost rule's ramp and shortest switch pulse.
-  c.step_up.slope_compensation = 494000;
+  // The boost rule's ramp (half its slope ratio's 494000 A/s) and shortest switch pulse.
+  c.step_up.slope_compensation = 247000;
   c.step_up.minimum_on_time = 1.5e-06;
   f.expected = expectation(c, ripple_limit, conduction_mode::continuous, crossover_hz, margin_deg);
   return f;
@@ -227,8 +227,8 @@ inline design_fixture flyback_10_15_to_5() {
   c.divider = {6190, 2000, false};
   c.step_up.compensation_resistor = 750;
   c.step_up.compensation_capacitor = 2.2e-06;
-  // The flyback rule's ramp and shortest switch pulse.
-  c.step_up.slope_compensation = 480000;
+  // The flyback rule's ramp (half its slope ratio's 480000 A/s) and shortest switch pulse.
+  c.step_up.slope_compensation = 240000;
   c.step_up.minimum_on_time = 1e-06;
   c.snubber = {1870, 33e-09};
   f.expected = expectation(c, 0.05, conduction_mode::continuous, 318.21, 67.83);

@@ -145,6 +145,29 @@ TEST(AveragedModel, OfTheVoltageModeBuckMatchesTheLoopAnalysis) {
   }
 }
 
+TEST(AveragedModel, OfTheCurrentModeConvertersMatchesTheLoopAnalysis) {
+  // The step-up chip's rules take the current loop as a pole at 2 fs / (a D′) and the output's
+  // pole and gain with m + 1 = 2 + a D′³ / k; the averaged model's peak-current modulator (the
+  // chip's ramp Se, the sensed current climbing at Vin / L) has both with a = 1 + 2 Se / Sn. The
+  // boost of 5-9 V at Vinmax: Sn = 9 / 364.2 uH = 24711 A/s, Se = 247000 A/s, a = 20.99; the
+  // rules' 494000 × 364.2 uH / 9 + 1 is the same 20.99. With the ramp taken at the rules' whole
+  // constant instead, the current loop's pole sits at half the frequency and the margin comes
+  // out 10 degrees low. The margins agree to 2 degrees; the crossovers to 15 %, because the
+  // rules scale the gain by Vin / Vout where the averaged model's operating point has D′ with
+  // the switch's and the rectifier's drops (8 % for the 30 V boost at 12 V).
+  for (test::design_fixture (*design)() :
+       {test::boost_5_9_to_12, test::boost_3v5_12_to_30, test::flyback_10_15_to_5}) {
+    test::design_fixture f = design();
+    averaged_loop a = averaged_loop_gain(
+        f.circuit, standard_corners(f.circuit)[loop_corner_index(f.circuit.kind)]);
+    ASSERT_TRUE(a.computed) << f.name << ": " << a.message;
+    ASSERT_TRUE(a.phase_margin_deg) << f.name;
+    EXPECT_NEAR(*a.phase_margin_deg, *f.expected.phase_margin_deg, 2) << f.name;
+    EXPECT_NEAR(*a.crossover_hz, *f.expected.crossover_hz, 0.15 * *f.expected.crossover_hz)
+        << f.name;
+  }
+}
+
 TEST(LoopMeasurement, ANonLinearLoopIsNotMeasuredAndRaisesNoMargin) {
   SKIP_WITHOUT_SIMULATOR();
   // The continuous buck-boost's output ripple (its ESR under the rectifier's current pulses)

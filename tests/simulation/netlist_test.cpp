@@ -118,9 +118,9 @@ TEST(Netlist, BoostCarriesTheCurrentModeControl) {
   const std::string& t = n.text;
   EXPECT_THAT(t, HasSubstr("Gamplifier 0 vc reference fb 0.005\n"));
   EXPECT_THAT(t, HasSubstr("Rc vc comp 820\nCc comp 0 4.7e-06 ic="));
-  // Slope compensation 494000 A/s × 0.08 V/A over the 19.23 us period: 0.76 V per period.
+  // Slope compensation 247000 A/s × 0.08 V/A over the 19.23 us period: 0.38 V per period.
   EXPECT_THAT(t, HasSubstr("Hsensed sensed_current 0 Vswitch 0.08\n"));
-  EXPECT_THAT(t, HasSubstr("Esensed sensed sensed_current phase 0 0.76\n"));
+  EXPECT_THAT(t, HasSubstr("Esensed sensed sensed_current phase 0 0.38\n"));
   // The 1.5 us minimum on-time is 0.078 of the period.
   EXPECT_THAT(t, HasSubstr("phase_past_blanking sw vt=0.04875 vh=0.02925"));
   EXPECT_THAT(t, HasSubstr("Vlimit limit_level 0 3.1\n"));
@@ -145,7 +145,7 @@ TEST(Netlist, FlybackWindsEverySecondaryOnThePrimary) {
   EXPECT_THAT(t, HasSubstr("Ds sw clamp snubber_diode\n"));
   EXPECT_THAT(t, HasSubstr("Rs clamp vin 1870\nCs clamp vin 3.3e-08 ic="));
   EXPECT_THAT(t, HasSubstr("Vswitch_drop sw_drop sw_on 0.8\n"));
-  EXPECT_THAT(t, HasSubstr("Esensed sensed sensed_current phase 0 0.7384615\n"));  // 480000 A/s
+  EXPECT_THAT(t, HasSubstr("Esensed sensed sensed_current phase 0 0.3692308\n"));  // 240000 A/s
   // With a snubber there is no stray ringing to damp.
   EXPECT_THAT(t, Not(HasSubstr("Rdamp")));
   c.snubber = {};
@@ -227,14 +227,14 @@ TEST(Netlist, AveragedModelOfEachConverterReplacesTheSwitching) {
   EXPECT_THAT(t, HasSubstr("Vloop sense out DC 0 AC 1\n"));
   EXPECT_THAT(t, HasSubstr(".ac dec 40 10 26000\n"));
   EXPECT_THAT(t, Not(HasSubstr(".tran")));
-  // Boost: current mode, D where 0.08 × ipeak plus the 0.76 V ramp meets Vc, the smaller of the
+  // Boost: current mode, D where 0.08 × ipeak plus the 0.38 V ramp meets Vc, the smaller of the
   // continuous (ipeak = iL + Von D T / 2L) and the discontinuous (ipeak = Von D T / L) reading.
   converter_circuit boost = test::boost_5_9_to_12().circuit;
   t = write_averaged_netlist(boost, standard_corners(boost)[2], 10, 26000, 40);
   EXPECT_THAT(t, HasSubstr("Bduty d 0 V = min((v(vc) - 0.08 * i(Vinductor)) / (0.08 * "
-                           "max(v(vin) - 1.1, 1e-3) * 9.615385e-06 / 0.0003642191 + 0.76), "
+                           "max(v(vin) - 1.1, 1e-3) * 9.615385e-06 / 0.0003642191 + 0.38), "
                            "v(vc) / (0.08 * max(v(vin) - 1.1, 1e-3) * 1.923077e-05 / "
-                           "0.0003642191 + 0.76))\n"));
+                           "0.0003642191 + 0.38))\n"));
   // The rectifier's share d2 / (d + d2), d2 taken smoothly positive on the way to the point.
   EXPECT_THAT(t, HasSubstr("Grectifier 0 out value = { i(Vinductor) * (0.5 * (v(d2) + "
                            "sqrt(v(d2) * v(d2) + 1e-8))) / (v(d) + (0.5 * (v(d2) + "

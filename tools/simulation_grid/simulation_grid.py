@@ -6,7 +6,10 @@ simulated with --simulate, one design at a time (the simulation itself runs its 
 at once, on every core); the seconds the simulation reports for itself are listed, with what it
 found, and the slowest of each converter.
 
-  tools/simulation_grid/simulation_grid.py BINARY [--count N] [--data DIR]
+  tools/simulation_grid/simulation_grid.py BINARY [--count N] [--data DIR] [--converters LIST]
+
+Each line gives the switched measurement's phase margin, the averaged model's and the analysed
+one (the design's own loop analysis), and the load average of the machine beside the seconds.
 
 The grid is fixed (the same designs on every run): requirements drawn in order from ranges each
 converter's rules accept; a combination that breaks a rule is skipped for the next."""
@@ -57,9 +60,9 @@ def simulate(binary, folder, converter, sets):
     command.append("--simulate")
     run = subprocess.run(command, cwd=folder, capture_output=True, text=True, timeout=600)
     if run.returncode != 0:
-        return None
-    simulation = json.loads(run.stdout).get("simulation")
-    return simulation
+        return None, None
+    report = json.loads(run.stdout)
+    return report.get("simulation"), report.get("loop") or {}
 
 
 def main():
@@ -67,6 +70,8 @@ def main():
     parser.add_argument("binary")
     parser.add_argument("--count", type=int, default=20)
     parser.add_argument("--data", default=os.path.join(ROOT, "data"))
+    parser.add_argument("--converters", default=",".join(GRIDS),
+                        help="comma-separated: " + ",".join(GRIDS))
     args = parser.parse_args()
     binary = os.path.abspath(args.binary)
     folder = tempfile.mkdtemp(prefix="qx-simulation-grid-")
@@ -74,23 +79,26 @@ def main():
         for name in os.listdir(args.data):
             if name.endswith(".cmp"):
                 shutil.copy(os.path.join(args.data, name), folder)
-        for converter in GRIDS:
+        for converter in args.converters.split(","):
             times = []
             for sets in requirement_sets(converter):
                 if len(times) >= args.count:
                     break
-                s = simulate(binary, folder, converter, sets)
+                load = os.getloadavg()[0]
+                s, analysis = simulate(binary, folder, converter, sets)
                 if s is None:
                     continue
                 loop = s["loop"]
                 margin = loop["phase_margin_deg"]
                 averaged = loop["averaged"]["phase_margin_deg"]
+                analysed = analysis.get("phase_margin_deg")
+                shown = lambda x: "%6.1f" % x if x is not None else "     -"
                 codes = ",".join(f["code"] for f in s["findings"]) or "-"
                 described = " ".join(f"{k}={v}" for k, v in sets.items()
                                      if k not in ("Tamax", "Tamin"))
-                print(f"{converter:10s} {s['elapsed_s']:6.2f} s  {s['status']:9s} "
-                      f"PM {'%6.1f' % margin if margin is not None else '     -'} "
-                      f"averaged {'%6.1f' % averaged if averaged is not None else '     -'}  "
+                print(f"{converter:10s} {s['elapsed_s']:6.2f} s (load {load:5.1f})  "
+                      f"{s['status']:9s} PM {shown(margin)} averaged {shown(averaged)} "
+                      f"analysed {shown(analysed)}  "
                       f"{described}  [{codes}]"
                       + ("" if loop["measured"] else f"  not measured: {loop['message']}"))
                 sys.stdout.flush()

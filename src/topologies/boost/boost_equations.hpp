@@ -19,8 +19,8 @@ inline constexpr double nominal_cin = 1e-07;                     // F, 0.1 uF at
 inline constexpr double subharmonic_constant = 220000;           // V/H, current-mode slope
 inline constexpr double burst_duty_threshold = 0.078;
 inline constexpr double minimum_on_time = 1.5e-06;  // s, shortest switch pulse
-// The chip's internal ramp in switch-current terms against the inductor's up-slope Vin / L: the
-// slope ratio a = 494000 × L / Vinmax + 1.
+// The slope ratio's constant, a = 494000 × L / Vinmax + 1: twice the chip's internal ramp in
+// switch-current terms (step_up_chip::compensation_ramp).
 inline constexpr double slope_compensation = 494000;  // A/s
 // The inductor is sized at the input voltage that asks the most inductance: Vw² × (Vout − Vw)
 // is largest at two thirds of Vout, or at Vinmax when the input cannot reach that.

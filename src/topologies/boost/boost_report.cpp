@@ -1,5 +1,6 @@
 #include "topologies/boost/boost_report.hpp"
 
+#include "model/chip_constants.hpp"
 #include "report/converter_adapter.hpp"
 #include "topologies/boost/boost_file.hpp"
 #include "topologies/boost/boost_rules.hpp"
@@ -17,7 +18,7 @@ review::built_design built_design_of(const design& d, const stability_outcome& l
   b.controller.switch_drop = switch_drop;
   b.controller.compensation_resistor = d.chosen.rc.value;
   b.controller.compensation_capacitor = d.chosen.cc.value;
-  b.controller.slope_compensation = slope_compensation;
+  b.controller.slope_compensation = step_up_chip::compensation_ramp(slope_compensation);
   b.controller.minimum_on_time = minimum_on_time;
   return b;
 }

@@ -46,7 +46,9 @@ inline constexpr double snubber_diode_rating = 100;  // V, the 1N4148 of the snu
 // The loop constant's transconductance term: the chip's 0.005 A/V times the 1.235 V reference,
 // as the flyback rule writes it.
 inline constexpr double loop_transconductance = 0.006175;  // A
-inline constexpr double current_sense_slope = 480000;  // of the slope ratio a = 480000 Lp/Vin + 1
+// Of the slope ratio a = 480000 Lp/Vin + 1: twice the chip's internal ramp in switch-current
+// terms (step_up_chip::compensation_ramp).
+inline constexpr double current_sense_slope = 480000;  // A/s
 
 // One value per output, indexed 0 to 2 for outputs 1 to 3.
 using per_output = std::array<double, max_outputs>;

@@ -1,5 +1,6 @@
 #include "topologies/flyback/flyback_report.hpp"
 
+#include "model/chip_constants.hpp"
 #include "report/converter_adapter.hpp"
 #include "topologies/flyback/flyback_file.hpp"
 #include "topologies/flyback/flyback_rules.hpp"
@@ -42,7 +43,7 @@ review::built_design built_design_of(const design& d, const stability_outcome& l
   b.controller.switch_drop = switch_drop;
   b.controller.compensation_resistor = d.chosen.rc.value;
   b.controller.compensation_capacitor = d.chosen.cc.value;
-  b.controller.slope_compensation = current_sense_slope;
+  b.controller.slope_compensation = step_up_chip::compensation_ramp(current_sense_slope);
   b.controller.minimum_on_time = burst_pulse_length;
   return b;
 }
