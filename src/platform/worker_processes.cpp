@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -156,7 +158,10 @@ void worker_processes::reap(std::size_t index, bool killed) {
 }
 
 std::optional<worker_event> worker_processes::next(std::chrono::milliseconds timeout) {
-  if (ready_.empty()) {
+  // A worker's message may come in pieces (its header and its bytes are two writes): a piece
+  // that completes nothing is waited past, until a whole message or an end, or the time is up.
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (ready_.empty()) {
     std::vector<pollfd> fds;
     std::vector<std::size_t> owners;
     for (std::size_t i = 0; i < children_.size(); ++i) {
@@ -165,7 +170,11 @@ std::optional<worker_event> worker_processes::next(std::chrono::milliseconds tim
       owners.push_back(i);
     }
     if (fds.empty()) return std::nullopt;
-    int ready = poll(fds.data(), fds.size(), static_cast<int>(timeout.count()));
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    int ready =
+        poll(fds.data(), fds.size(), static_cast<int>(std::max<long long>(left.count(), 0)));
+    if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return std::nullopt;
     for (std::size_t k = 0; k < fds.size(); ++k) {
       if (fds[k].revents == 0) continue;
@@ -183,7 +192,7 @@ std::optional<worker_event> worker_processes::next(std::chrono::milliseconds tim
         reap(owners[k], false);
       }
     }
-    if (ready_.empty()) return std::nullopt;
+    if (ready_.empty() && std::chrono::steady_clock::now() >= deadline) return std::nullopt;
   }
   worker_event e = std::move(ready_.front());
   ready_.erase(ready_.begin());
