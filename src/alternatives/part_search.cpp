@@ -603,10 +603,10 @@ void find_remedies(const Design& d, const std::vector<slot<Design>>& slots, sear
         if (s.kind == slot_kind::inductor || (loop && s.kind == slot_kind::capacitor))
           value_remedy(d, s, f.code, r);
     }
-    // What the part would be for: the review's least phase margin, its highest crossover.
+    // What the part would be for: the margin the review asks of a loop, its highest crossover.
     std::string goal;
     if (f.code == "low_phase_margin")
-      goal = "for a phase margin of " + three_digit_text(review::least_phase_margin) + " deg ";
+      goal = "for a phase margin of " + degrees_text(review::phase_margin_caution) + " ";
     if (f.code == "high_crossover")
       goal = "for a crossover at or below " +
              quantity_text(review::crossover_fraction * switching_frequency, "Hz") + " ";

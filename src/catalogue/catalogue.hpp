@@ -169,6 +169,11 @@ part find_esr_capacitor(const catalogue_files& files, findings& notices, double 
                         double minimum_esr, double maximum_esr);
 part find_general_capacitor(const catalogue_files& files, findings& notices,
                             double minimum_capacitance);
+// The makers and part numbers of the general catalogue's record of exactly that capacitance,
+// which the design's part lists leave out: for the bill of materials of a part chosen from it.
+// Empty when the catalogue has no such record.
+std::vector<part_source> general_capacitor_sources(const catalogue_files& files, findings& notices,
+                                                   double capacitance);
 part find_inductor(const catalogue_files& files, findings& notices, double minimum_inductance,
                    double minimum_current);
 part find_discontinuous_inductor(const catalogue_files& files, findings& notices,

@@ -1,4 +1,5 @@
 #include <array>
+#include <cmath>
 
 #include "catalogue/catalogue.hpp"
 
@@ -77,6 +78,18 @@ part find_general_capacitor(const catalogue_files& files, findings& notices,
   // The record texts are read with the part and dropped: general capacitors carry no sources.
   catalogue_scan scan = files.scan(general_capacitor_catalogue, criteria, notices);
   return scanned_part(scan, scan.fields[0]);
+}
+
+std::vector<part_source> general_capacitor_sources(const catalogue_files& files, findings& notices,
+                                                   double capacitance) {
+  const std::array criteria{at_least(capacitance)};
+  catalogue_scan scan = files.scan(general_capacitor_catalogue, criteria, notices);
+  // The record chosen for this capacitance is the first at or above it: that one only if it is
+  // the same value (a design file keeps eleven digits of it).
+  if (!scan.chosen || !(std::fabs(scan.fields[0] - capacitance) <= 1e-9 * capacitance)) return {};
+  part chosen;
+  add_sources(scan, chosen);
+  return chosen.sources;
 }
 
 part find_inductor(const catalogue_files& files, findings& notices, double minimum_inductance,

@@ -30,11 +30,54 @@ bank bank_of(const std::string& part_number) {
   return {1, part_number};
 }
 
-std::string supply_of(part_origin origin) {
-  return std::string(enum_name(
-      origin, std::array<std::string_view, 3>{
-                  "catalogue part", "stand-in: no catalogue part, to be specified to the limits",
-                  "typed by the engineer: to be specified"}));
+// Where the part comes from and what the buyer does with it.
+enum class supply {
+  catalogue,          // a catalogue record with its maker and part number
+  general_catalogue,  // a record of the general capacitors: its capacitance only
+  stand_in,           // no record fitted: the limits stand in
+  typed,              // the engineer typed the value
+  designed,           // the transformer the design worked out
+};
+
+std::string supply_words(supply s) {
+  return std::string(
+      enum_name(s, std::array<std::string_view, 5>{
+                       "catalogue part", "general catalogue part: buy it to the specification",
+                       "stand-in: no catalogue part fits; buy one to the specification",
+                       "typed by the engineer: buy one to the specification",
+                       "designed here: wind it to the specification"}));
+}
+
+// The design review's specification of a part, or nothing.
+const review::part_specification* specification_of(const design_report& report,
+                                                   const std::string& name) {
+  for (const review::part_specification& s : report.review.specifications)
+    if (s.part == name) return &s;
+  return nullptr;
+}
+
+supply supply_of(const design_report& report, const reported_part& p) {
+  if (p.name == "T1" && report.built.transformer.origin == review::transformer_origin::custom)
+    return supply::designed;
+  switch (p.origin) {
+    case part_origin::stand_in:
+      return supply::stand_in;
+    case part_origin::typed:
+      return supply::typed;
+    case part_origin::catalogue:
+      break;
+  }
+  // The general catalogue's capacitors come without makers: only their capacitance is read.
+  return p.unit == "F" && p.sources.empty() ? supply::general_catalogue : supply::catalogue;
+}
+
+std::string ratings_text(const reported_part& p) {
+  std::string ratings;
+  for (const rating& r : p.ratings) {
+    if (!ratings.empty()) ratings += "; ";
+    ratings += r.name + " " + value_text(r.value, r.unit);
+  }
+  return ratings;
 }
 
 }  // namespace
@@ -50,39 +93,50 @@ std::string csv_field(std::string_view text) {
   return out;
 }
 
-std::string bom_csv(const design_report& report) {
+std::string bom_csv(const design_report& report, const catalogue_files* files) {
   std::string out(bom_header);
   out += "\r\n";
   for (const reported_part& p : report.parts) {
-    std::string ratings;
-    for (const rating& r : p.ratings) {
-      if (!ratings.empty()) ratings += "; ";
-      ratings += r.name + " " + value_text(r.value, r.unit);
+    const supply s = supply_of(report, p);
+    const review::part_specification* spec = specification_of(report, p.name);
+    std::vector<part_source> sources = p.sources;
+    if (s == supply::general_catalogue && files != nullptr) {
+      findings unused;
+      sources = general_capacitor_sources(*files, unused, p.value);
+    }
+    // A catalogue record's ratings are its specification; a part no record fully specifies is
+    // bought or wound to what the review asks of it (a stand-in's "ratings" are only the limits
+    // it was looked up with, and read as more than they are).
+    std::string specification;
+    if (s == supply::catalogue || s == supply::designed) specification = ratings_text(p);
+    if (spec != nullptr) {
+      if (!specification.empty()) specification += "; ";
+      specification += spec->text;
     }
     bank first;
     std::string maker;
     std::string second_sources;
-    for (std::size_t i = 0; i < p.sources.size(); ++i) {
-      bank b = bank_of(p.sources[i].part_number);
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+      bank b = bank_of(sources[i].part_number);
       if (i == 0) {
         first = b;
-        maker = p.sources[i].maker;
+        maker = sources[i].maker;
         continue;
       }
       if (!second_sources.empty()) second_sources += "; ";
-      second_sources += trimmed(p.sources[i].maker + " " + b.part_number);
+      second_sources += trimmed(sources[i].maker + " " + b.part_number);
     }
     std::string description = p.description;
     if (first.parts > 1) description += " (" + std::to_string(first.parts) + " in parallel)";
-    const std::string fields[] = {p.name,
+    const std::string fields[] = {p.designator,
                                   std::to_string(first.parts),
                                   value_text(p.value, p.unit),
                                   description,
-                                  ratings,
+                                  specification,
                                   maker,
                                   first.part_number,
                                   second_sources,
-                                  supply_of(p.origin)};
+                                  supply_words(s)};
     for (std::size_t i = 0; i < std::size(fields); ++i) {
       if (i > 0) out += ',';
       out += csv_field(fields[i]);

@@ -23,6 +23,7 @@
 #include "platform/safe_file.hpp"
 #include "platform/signals.hpp"
 #include "plots/bode_plot.hpp"
+#include "plots/efficiency_plot.hpp"
 #include "plots/waveform_plot.hpp"
 #include "report/plot_data.hpp"
 #include "report/report_json.hpp"
@@ -149,7 +150,7 @@ std::vector<sweep_axis> sweep_axes(const sweep_command& command) {
 
 // Writes what the outputs ask for; answers the first error, or nothing.
 std::string write_outputs(const output_files& outputs, const design_outcome& outcome,
-                          const design_report& report) {
+                          const design_report& report, const catalogue_files& files) {
   if (!outputs.design_file.empty()) {
     std::string error = write_file_saying_why(outputs.design_file, design_file_bytes(outcome));
     if (!error.empty()) return error;
@@ -169,8 +170,14 @@ std::string write_outputs(const output_files& outputs, const design_outcome& out
     if (!write_bode_png(file, bode_of(report), error))
       return "Unable to write the Bode plot " + file + ": " + error;
   }
+  if (!outputs.efficiency_png.empty()) {
+    std::string error;
+    const std::string file = picture_file_name(outputs.efficiency_png, 1);
+    if (!write_efficiency_png(file, efficiency_of(report), error))
+      return "Unable to write the efficiency plot " + file + ": " + error;
+  }
   if (!outputs.bom_csv.empty()) {
-    std::string error = write_file_saying_why(outputs.bom_csv, bom_csv(report));
+    std::string error = write_file_saying_why(outputs.bom_csv, bom_csv(report, &files));
     if (!error.empty()) return error;
   }
   if (!outputs.pdf.empty()) {
@@ -197,15 +204,16 @@ std::string write_outputs(const output_files& outputs, const design_outcome& out
 // What the finished design's JSON goes out with: the design and its files, and every caution
 // on the way (a catalogue that could not be read, a loop that could oscillate, a junction too
 // hot) on standard error.
-int finish_design(const design_outcome& outcome, const output_files& outputs, std::ostream& out,
-                  std::ostream& err, const found_alternatives* alternatives = nullptr) {
+int finish_design(const design_outcome& outcome, const output_files& outputs,
+                  const catalogue_files& files, std::ostream& out, std::ostream& err,
+                  const found_alternatives* alternatives = nullptr) {
   design_report report = report_of_outcome(outcome);
   const bool simulation_asked = outputs.simulate || !outputs.netlist.empty();
   if (simulation_asked && !report.simulation_in.problem.empty())
     err << "qxdesign: the design cannot be simulated: "
         << readable_message(report.simulation_in.problem) << '\n';
   else if (outputs.simulate) {
-    report.simulation = simulate_design(report.simulation_in);
+    attach_simulation(report, simulate_design(report.simulation_in));
     if (std::string trouble = incomplete_simulation_text(report.simulation->result);
         !trouble.empty())
       err << "qxdesign: " << readable_message(trouble) << '\n';
@@ -228,7 +236,7 @@ int finish_design(const design_outcome& outcome, const output_files& outputs, st
   for (const finding& f : outcome.run.shown)
     if (f.level != severity::note)
       err << "qxdesign: " << severity_name(f.level) << ": " << readable_message(f.text) << '\n';
-  std::string error = write_outputs(outputs, outcome, report);
+  std::string error = write_outputs(outputs, outcome, report, files);
   if (!error.empty()) {
     err << "qxdesign: " << readable_message(error) << '\n';
     return exit_bad_data;
@@ -274,9 +282,10 @@ int run_design_command(const design_command& command, std::ostream& out, std::os
     const catalogue_files files(command.catalogue_folder);
     const design_outcome outcome = run_request(request, files);
     if (outcome.run.designed()) {
-      if (command.alternatives == 0) return finish_design(outcome, command.outputs, out, err);
+      if (command.alternatives == 0)
+        return finish_design(outcome, command.outputs, files, out, err);
       const found_alternatives found = alternatives_of(outcome, files, command.alternatives);
-      return finish_design(outcome, command.outputs, out, err, &found);
+      return finish_design(outcome, command.outputs, files, out, err, &found);
     }
     if (!write_output(out, err, outcome_json_text(outcome, nullptr))) return exit_bad_data;
     for (const finding& f : outcome.run.shown)
@@ -294,7 +303,9 @@ int run_report_command(const report_command& command, std::ostream& out, std::os
     const design_outcome outcome = read_design(command.design_file);
     output_files outputs = command.outputs;
     outputs.design_file.clear();
-    return finish_design(outcome, outputs, out, err);
+    // The catalogues of the working folder, for the makers of the general-purpose capacitors.
+    const catalogue_files files({}, catalogue_reading::once);
+    return finish_design(outcome, outputs, files, out, err);
   } catch (const usage_error& e) {
     err << "qxdesign: " << readable_message(e.what()) << '\n';
     return exit_bad_command_line;

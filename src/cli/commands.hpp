@@ -18,14 +18,15 @@ namespace qx::cli {
 
 // What is made of a finished design besides its JSON.
 struct output_files {
-  std::string design_file;    // --save: the design file the dialogue recalls
-  std::string schematic_png;  // the schematic as the dialogue's picture (%d gives 1)
-  std::string bode_png;       // the Bode plot of the loop gain (%d gives 1)
-  std::string bom_csv;        // the bill of materials
-  std::string pdf;            // the printed report
-  bool simulate = false;      // the circuit simulation, in the JSON and the PDF
-  std::string netlist;        // the SPICE netlist of the design
-  std::string waveform_png;   // the simulated waveforms (%d gives 1); needs simulate
+  std::string design_file;     // --save: the design file the dialogue recalls
+  std::string schematic_png;   // the schematic as the dialogue's picture (%d gives 1)
+  std::string bode_png;        // the Bode plot of the loop gain (%d gives 1)
+  std::string efficiency_png;  // the efficiency over load (%d gives 1)
+  std::string bom_csv;         // the bill of materials
+  std::string pdf;             // the printed report
+  bool simulate = false;       // the circuit simulation, in the JSON and the PDF
+  std::string netlist;         // the SPICE netlist of the design
+  std::string waveform_png;    // the simulated waveforms (%d gives 1); needs simulate
   paper_size paper = paper_size::a4;
 };
 

@@ -1,8 +1,10 @@
 #pragma once
 
 // The printed report of a design as a PDF: page 1 the schematic drawn by the dialogue's layout
-// code as vector paths, page 2 the part list as the printer prints it with the loop, the thermal
-// check and the findings the report holds, page 3 the Bode plot of the loop gain.
+// code as vector paths, page 2 the part list as the printer prints it (with what to buy or wind
+// for a part no catalogue record fully specifies) with the loop, the thermal check and every
+// finding the report holds, then the design review's pages, the Bode plot of the loop gain and
+// the efficiency over load, both as vector paths.
 
 #include <string>
 #include <vector>
@@ -13,7 +15,8 @@
 
 namespace qx::cli {
 
-// The report's further lines: the loop, the thermal check and the findings.
+// The report's further lines: the loop, the thermal check and the findings, the requirements'
+// and the design review's.
 std::vector<document_line> result_lines(const design_report& report);
 
 // Writes the report to `path`; the error, or an empty text when it was written.

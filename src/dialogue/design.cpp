@@ -57,7 +57,7 @@ bool design::take_alternative(const design_alternatives& found, std::size_t rank
 design_report design::report() const {
   design_report r = model_report();
   if (simulation_ && simulation::export_netlist(r.simulation_in.circuit) == simulated_netlist_)
-    r.simulation = simulation_;
+    attach_simulation(r, *simulation_);
   return r;
 }
 

@@ -8,9 +8,11 @@
 
 #include "alternatives/alternatives_text.hpp"
 #include "console/console.hpp"
+#include "platform/cp437.hpp"
 #include "platform/safe_file.hpp"
 #include "platform/terminal.hpp"
 #include "plots/bode_plot.hpp"
+#include "plots/efficiency_plot.hpp"
 #include "plots/waveform_plot.hpp"
 #include "report/plot_data.hpp"
 #include "report/review_text.hpp"
@@ -20,7 +22,7 @@ namespace qx {
 namespace {
 
 constexpr std::string_view kInstruction =
-    "Review: A alternatives, B Bode, S simulate, W waves, N netlist, PgUp/PgDn, End";
+    "Review: A alternatives, B Bode, E efficiency, S simulate, W waves, N net, End";
 constexpr std::string_view kAlternativesInstruction =
     "Alternatives: 1 to 5 takes that one into the design, PgUp/PgDn move, End back";
 
@@ -37,7 +39,8 @@ void draw_page(const std::vector<std::string>& lines, std::size_t top,
   const std::size_t page = static_cast<std::size_t>(std::max(1, screen_rows() - 1));
   for (std::size_t i = 0; i < page && top + i < lines.size(); ++i) {
     go_to(1, static_cast<int>(i) + 2);
-    write_text(lines[top + i]);
+    // The review's texts are UTF-8 (µ, Ω, °); the screen shows its own character set.
+    write_text(utf8_to_cp437(lines[top + i]));
   }
 }
 
@@ -115,19 +118,53 @@ void show_waveforms(const design_report& report) {
   }
 }
 
-void write_netlist_file(const design_report& report) {
+// The prompt row holds 79 characters: it never runs into the frame below it.
+constexpr std::size_t kPromptRoom = 79;
+
+// Where a file went: its full path, since the name typed may be relative to a folder the
+// engineer no longer has in mind; as typed when the full path does not fit the prompt row, and
+// its end after "..." when neither does.
+std::string written_where(const std::string& lead, const std::string& name) {
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(name, ec);
+  const std::size_t room = kPromptRoom - lead.size();
+  std::string where = ec ? name : full.lexically_normal().string();
+  if (where.size() > room) where = name;
+  if (where.size() > room) where = "..." + where.substr(where.size() - (room - 3));
+  return lead + where;
+}
+
+// Writes the netlist to a file the engineer names; answers where it went, or nothing.
+std::string write_netlist_file(const design_report& report) {
   if (!report.simulation_in.problem.empty()) {
     show_message("This design cannot be simulated: " + report.simulation_in.problem);
-    return;
+    return {};
   }
   std::string name = ask_save_name("Please enter the file name for the netlist... ");
-  if (name.empty()) return;
+  if (name.empty()) return {};
   std::error_code ec;
   if (std::filesystem::exists(name, ec) && !ask_yes_no("File \"" + name + "\" exists.  Overwrite?"))
-    return;
+    return {};
   std::string error =
       write_file_safely(name, simulation::export_netlist(report.simulation_in.circuit));
-  if (!error.empty()) show_message(error);
+  if (!error.empty()) {
+    show_message(error);
+    return {};
+  }
+  return written_where("Netlist written to ", name);
+}
+
+void show_efficiency(const design_report& report) {
+  if (report.review.losses.curves.empty()) {
+    show_message("No efficiency to plot: the design could not be reviewed");
+    return;
+  }
+  picture_shown shown = show_efficiency_plot(terminal(), efficiency_of(report));
+  if (!shown.started) {
+    show_message("Graphics error: " + graphics_error_message(shown.error_code));
+  } else if (!shown.picture_error.empty()) {
+    show_message("Unable to write the efficiency picture " + shown.picture_error);
+  }
 }
 
 // A page of lines that scrolls with the arrows and the page keys, drawn again whenever the
@@ -142,10 +179,14 @@ class paged_lines {
     lines_ = std::move(lines);
     top_ = top;
   }
+  // A notice of what the last key did, on the top row in the instruction's place until the next
+  // key: it waits for none, so that no key is taken from what follows.
+  void notice(std::string text) { notice_ = std::move(text); }
   int next_key() {
     for (;;) {
       draw();
       const int key = read_raw_key();
+      notice_.clear();
       // A page is as long as the screen is now (the terminal may have changed its height
       // while the key was awaited).
       const std::size_t page = page_rows();
@@ -176,10 +217,11 @@ class paged_lines {
   void draw() {
     // A taller screen shows more of the end: the page is kept full.
     top_ = std::min(top_, last_top());
-    draw_page(lines_, top_, instruction_);
+    draw_page(lines_, top_, notice_.empty() ? instruction_ : std::string_view(notice_));
   }
   std::vector<std::string> lines_;
   std::string_view instruction_;
+  std::string notice_;
   std::size_t top_ = 0;
 };
 
@@ -243,7 +285,8 @@ bool show_design_review(design& d) {
       page.replace(std::move(lines), top);
     }
     if (key == 'W') show_waveforms(report);
-    if (key == 'N') write_netlist_file(report);
+    if (key == 'E') show_efficiency(report);
+    if (key == 'N') page.notice(write_netlist_file(report));
   }
   return changed;
 }

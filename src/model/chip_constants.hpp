@@ -26,6 +26,9 @@ inline constexpr double step_down_highest_input_voltage = 40;  // V
 // The saturated switch in the duty-cycle rules of the buck, the buck-boost and the boost (the
 // flyback rules take their own figure).
 inline constexpr double switch_drop = 1.1;  // V
+// The closed power switch beyond its saturated drop: the resistance it adds at its rms current,
+// as the circuit simulation builds the switch.
+inline constexpr double switch_on_resistance = 0.001;  // Ohm
 // The longest on-time per cycle, as a fraction of the period, of both chips: a design that
 // needs more cannot regulate.
 inline constexpr double maximum_duty = 0.90;

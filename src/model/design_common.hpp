@@ -50,11 +50,16 @@ struct stability_results {
   double dc_gain = 0;              // the loop constant of the last analysis
 };
 
-// The thermal check's results: the package, θJA (C/W) and the junction temperature (C).
+// The thermal check's results: the package, θJA (C/W) and the junction temperature (C) of its
+// result entry, which an exceeded limit takes to the package's Tjmax; the temperature the model
+// settled at before that, whether it settled, and the heat sink the check was given.
 struct thermal_results {
   int package_kind = package_k;
   double theta_ja = 0;
   double junction_temp = 0;
+  double estimated_junction_temp = 0;
+  bool settled = true;
+  std::optional<double> heat_sink;  // C/W, sink to ambient
 };
 
 // One circuit parameter as the part list prints it under "Circuit Parameters".

@@ -305,13 +305,13 @@ std::string three_digits(double value) {
 }  // namespace
 
 std::string quantity_text(double value, std::string_view unit) {
-  static constexpr std::array<const char*, 7> letters = {"p", "n", "u", "m", "", "K", "M"};
+  static constexpr std::array<const char*, 7> letters = {"p", "n", "\u00B5", "m", "", "k", "M"};
   std::string result;
   if (!std::isfinite(value) || value == 0) {
     result = three_digits(value);
   } else {
     // The scale that brings the magnitude into [1, 1000), rounded first so that 999.7 becomes
-    // 1 K and not 1000.
+    // 1 k and not 1000.
     int group = static_cast<int>(std::floor(std::log10(std::fabs(value)) / 3));
     if (group < -4) group = -4;
     if (group > 2) group = 2;
@@ -330,6 +330,10 @@ std::string quantity_text(double value, std::string_view unit) {
   result += " ";
   result += unit;
   return result;
+}
+
+std::string degrees_text(double value) {
+  return three_digits(value) + std::string(degree_sign);
 }
 
 std::string three_digit_text(double value) {

@@ -25,9 +25,16 @@ std::string put_number_text(double value);
 // Compact form for schematic labels: at most 6 characters and the scale letter or a blank.
 std::string number_text(double value);
 
-// The review's sentences: three significant digits, trailing zeros dropped, the program's scale
-// letter before the unit: "1.48 A", "615 uH", "4.97 KHz", "37.4 KOhm", "0 V".
+// The review's and the report's sentences, in UTF-8: three significant digits, trailing zeros
+// dropped, the SI prefix (p n µ m k M) before the unit: "1.48 A", "615 µH", "4.97 kHz",
+// "37.4 kΩ", "0 V". The screen turns the symbols into its own character set.
 std::string quantity_text(double value, std::string_view unit);
+// The SI symbols the review writes.
+inline constexpr std::string_view ohm_sign = "\u03A9";       // Ω
+inline constexpr std::string_view degree_sign = "\u00B0";    // °
+inline constexpr std::string_view celsius_unit = "\u00B0C";  // °C
+// A phase angle with three significant digits and the degree sign: "34.6°".
+std::string degrees_text(double value);
 // Three significant digits without a scale letter: "0.894", "17.2", "1.3".
 std::string three_digit_text(double value);
 // A fraction as a percentage with three significant digits: 0.0137 gives "1.37 %".

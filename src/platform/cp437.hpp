@@ -16,4 +16,8 @@ void append_utf8(std::string& out, char32_t code_point);
 // The UTF-8 text of a string of code-page-437 bytes.
 std::string cp437_to_utf8(std::string_view cp437);
 
+// A UTF-8 text in code page 437, for the screen: ASCII as it is, every other character the code
+// page has as its byte (µ, Ω, °, θ ...), "?" for one it lacks and for a byte that is no UTF-8.
+std::string utf8_to_cp437(std::string_view utf8);
+
 }  // namespace qx

@@ -25,6 +25,7 @@ struct graphics_settings {
   picture_files schematic;
   picture_files bode;
   picture_files waveform;
+  picture_files efficiency;
   int forced_error = graphics_ok;
 
   picture_files& files(picture_kind kind) {
@@ -33,6 +34,8 @@ struct graphics_settings {
         return bode;
       case picture_kind::waveform:
         return waveform;
+      case picture_kind::efficiency:
+        return efficiency;
       case picture_kind::schematic:
         break;
     }
@@ -52,6 +55,7 @@ void configure_graphics(const graphics_options& options) {
   s.schematic = {options.picture_file, 0};
   s.bode = {options.bode_picture_file, 0};
   s.waveform = {options.waveform_picture_file, 0};
+  s.efficiency = {options.efficiency_picture_file, 0};
   s.forced_error = graphics_ok;
   const std::string& text = options.forced_error;
   if (!text.empty()) {

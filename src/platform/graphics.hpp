@@ -51,7 +51,7 @@ class Graphics {
 };
 
 // What a graphics screen shows. Each kind of picture is written to PNG files of its own.
-enum class picture_kind { schematic, bode, waveform };
+enum class picture_kind { schematic, bode, waveform, efficiency };
 
 // Settings of the graphics screen taken from the command line.
 struct graphics_options {
@@ -65,6 +65,7 @@ struct graphics_options {
   // (Initialised here so that a brace list of the first two settings stays complete.)
   std::string bode_picture_file = {};
   std::string waveform_picture_file = {};
+  std::string efficiency_picture_file = {};
 };
 void configure_graphics(const graphics_options& options);
 

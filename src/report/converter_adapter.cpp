@@ -1,9 +1,13 @@
 #include "report/converter_adapter.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
+#include "model/chip_constants.hpp"
+#include "review/findings.hpp"
 #include "review/review.hpp"
+#include "rules/thermal.hpp"
 
 namespace qx {
 namespace {
@@ -15,6 +19,54 @@ std::optional<double> rating_of(const part& p, std::string_view name) {
   double value = p.rating_value(name);
   if (value <= 0) return std::nullopt;
   return value;
+}
+
+// A window without a floor is analysed with the capacitor's zero this many times above the
+// switching frequency, where it moves the phase below the switching frequency by under a degree.
+constexpr double kZeroAboveSwitching = 100;
+
+std::string package_name(int package_kind) {
+  return package_kind == package_t ? "T (TO-220)" : "K (TO-3)";
+}
+
+// The thermal check as the review reads it: the junction temperature the model settled at, and
+// the heat sink that would hold it the review's margin under the package's limit with the
+// dissipation that heats it, (Tj − Tamax) / θJA.
+std::optional<review::thermal_check> thermal_check_of(const thermal_results& t, double tamax) {
+  // θJA is set by the package question of every thermal check.
+  if (!(t.theta_ja > 0)) return std::nullopt;
+  review::thermal_check c;
+  c.package = package_name(t.package_kind);
+  c.heat_sink = t.heat_sink;
+  c.theta_ja = t.theta_ja;
+  c.junction_temperature = t.estimated_junction_temp;
+  c.settled = t.settled;
+  c.tj_max = package_constants(t.package_kind).tj_max;
+  const double power = (c.junction_temperature - tamax) / c.theta_ja;
+  const double target = c.tj_max - review::junction_margin;
+  if (power > 0 && target > tamax)
+    c.heat_sink_for_margin = heat_sink_for(t.package_kind, (target - tamax) / power);
+  return c;
+}
+
+// The label the converter's schematic gives the part the component column names so: the
+// step-down converters' inductor is L1, the boost's rectifier D, a flyback's rectifiers D1 to D3
+// and a single output's capacitor Cout; every other part as the column names it.
+std::string designator_of(converter_kind converter, int outputs, const std::string& column_name) {
+  switch (converter) {
+    case converter_kind::buck:
+    case converter_kind::buckboost:
+      if (column_name == "L") return "L1";
+      break;
+    case converter_kind::boost:
+      if (column_name == "D1") return "D";
+      break;
+    case converter_kind::flyback:
+      if (column_name.starts_with("Diode")) return "D" + column_name.substr(5);
+      if (outputs == 1 && column_name == "Cout1") return "Cout";
+      break;
+  }
+  return column_name;
 }
 
 thermal_report thermal_of(const design_results& results) {
@@ -29,12 +81,13 @@ thermal_report thermal_of(const design_results& results) {
 
 }  // namespace
 
-review::capacitor_part built_output_capacitor(const part& p, double esr_max) {
+review::capacitor_part built_output_capacitor(const part& p, double esr_min, double esr_max) {
   review::capacitor_part c;
   c.origin = p.origin;
   c.capacitance = p.value;
-  c.esr = p.origin == part_origin::catalogue && p.rating_value("ESR") > 0 ? p.rating_value("ESR")
-                                                                          : esr_max;
+  const bool listed = p.origin == part_origin::catalogue && p.rating_value("ESR") > 0;
+  c.esr = listed ? p.rating_value("ESR") : esr_max;
+  if (!listed) c.window = review::esr_window{std::max(0.0, esr_min), esr_max};
   c.voltage_rating = rating_of(p, "Vmax");
   c.ripple_rating = rating_of(p, "Iripple");
   return c;
@@ -84,8 +137,21 @@ void build_common(review::built_design& b, const common_requirements& c, const d
   b.vinmax = c.vinmax;
   b.tamin = c.tamin;
   b.tamax = c.tamax;
-  // θJA is set by the package question of every thermal check.
-  if (r.thermal.theta_ja > 0) b.junction_temperature = r.thermal.junction_temp;
+  b.thermal = thermal_check_of(r.thermal, c.tamax);
+}
+
+void set_rating(part& p, std::string_view name, double value, std::string_view unit) {
+  for (rating& r : p.ratings)
+    if (r.name == name) {
+      r.value = value;
+      return;
+    }
+  p.add_rating(name, value, unit);
+}
+
+double esr_to_analyse(double esr, double capacitance) {
+  if (esr > 0) return esr;
+  return 1 / (two_pi * kZeroAboveSwitching * switching_frequency * capacitance);
 }
 
 review::loop_result built_loop(const stability_outcome& s) {
@@ -122,12 +188,15 @@ design_report assemble_report(report_pieces pieces) {
                                                                  ? pieces.component_origins[i]
                                                                  : part_origin::stand_in));
   r.parts.push_back(reported_part_of(pieces.regulator, pieces.regulator_origin));
+  for (reported_part& p : r.parts)
+    p.designator = designator_of(r.converter, r.outputs, p.name);
   r.loop.outcome = pieces.loop;
   r.loop.gain = loop_points(pieces.loop_gain, r.loop.outcome);
   r.thermal = thermal_of(*pieces.results);
   r.circuit_parameters = pieces.results->reported.values();
-  r.review = review::review_design(pieces.built);
-  r.simulation_in = simulation_input_of(pieces.built);
+  r.built = std::move(pieces.built);
+  r.review = review::review_design(r.built);
+  r.simulation_in = simulation_input_of(r.built);
   return r;
 }
 

@@ -4,6 +4,7 @@
 // review reads them, and the report put together from what the converter's rules give.
 
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -21,9 +22,10 @@
 
 namespace qx {
 
-// An output capacitor: the ESR to compute with is the part's, or for a part without one (a
-// stand-in or a typed value) the worst the limits allow.
-review::capacitor_part built_output_capacitor(const part& p, double esr_max);
+// An output capacitor: the ESR to compute with is the part's; a part no catalogue record gives
+// (a stand-in or a typed value) may have any ESR its limits allow, from their floor (0 where they
+// set none) to their ceiling, and is computed with the ceiling, the end worse for ripple.
+review::capacitor_part built_output_capacitor(const part& p, double esr_min, double esr_max);
 // An input capacitor of the general catalogue: the voltage it must stand is what the design asks
 // of it, its ESR is not known.
 review::capacitor_part built_input_capacitor(const part& p);
@@ -31,9 +33,47 @@ review::inductor_part built_inductor(const part& p);
 review::diode_part built_diode(const part& p, rectifier_kind kind);
 // The divider of an adjustable output; none for a fixed-voltage part.
 review::feedback_divider built_divider(bool adjustable, const part& r1, const part& r2);
-// The requirements every converter has, and the junction temperature of a thermal check.
+// The requirements every converter has, and the thermal check: the junction temperature its
+// model settled at (before an exceeded limit takes it to Tjmax) and the heat sink that would
+// hold it the review's margin under the package's limit.
 void build_common(review::built_design& b, const common_requirements& c, const design_results& r);
 review::loop_result built_loop(const stability_outcome& s);
+
+// Sets a part's rating of that name, replacing the one it has.
+void set_rating(part& p, std::string_view name, double value, std::string_view unit);
+
+// The ESR the loop rules are given for an end of an ESR window: the end itself, or for a window
+// without a floor an ESR so small that the capacitor's zero lies a hundred times above the
+// switching frequency, out of the loop (the rules read a capacitor without an ESR as one at its
+// limit).
+double esr_to_analyse(double esr, double capacitance);
+
+// The loop analysed again with every output capacitor of no catalogue's at each end of its ESR
+// window (none when every output capacitor is a catalogue part): `cout(parts, i)` gives output
+// i's capacitor in a copy of the chosen parts, `analyse(parts)` the stability of such a copy.
+template <typename Parts, typename Capacitor, typename Analyse>
+std::vector<review::esr_end_loop> loop_at_esr_ends(const review::built_design& b,
+                                                   const Parts& chosen, Capacitor cout,
+                                                   Analyse analyse) {
+  std::vector<review::esr_end_loop> ends;
+  const review::esr_window* first = nullptr;
+  for (const review::output_design& o : b.outputs)
+    if (o.output_capacitor.window && first == nullptr) first = &*o.output_capacitor.window;
+  if (first == nullptr) return ends;
+  for (review::esr_end end : {review::esr_end::floor, review::esr_end::ceiling}) {
+    Parts parts = chosen;
+    for (std::size_t i = 0; i < b.outputs.size(); ++i) {
+      const std::optional<review::esr_window>& w = b.outputs[i].output_capacitor.window;
+      if (!w) continue;
+      part& c = cout(parts, i);
+      const double esr = end == review::esr_end::floor ? w->floor : w->ceiling;
+      set_rating(c, "ESR", esr_to_analyse(esr, c.value), "Ohm");
+    }
+    ends.push_back({end, end == review::esr_end::floor ? first->floor : first->ceiling,
+                    built_loop(analyse(parts))});
+  }
+  return ends;
+}
 
 // The built design of a single-output converter (buck, boost, buck-boost): its output, inductor,
 // input capacitor and divider from the model's requirements `req`, limits `lim` and chosen
@@ -50,7 +90,10 @@ review::built_design single_output_built_design(converter_kind kind, const Desig
   out.ilmax = d.req.ilmax;
   out.ripple_requirement = ripple_requirement;
   out.diode = built_diode(d.chosen.diode, d.req.diode);
-  out.output_capacitor = built_output_capacitor(d.chosen.cout, d.lim.esr_max);
+  // The step-down converters' limits set an ESR window; the boost's only its ceiling.
+  double esr_min = 0;
+  if constexpr (requires { d.lim.esr_min; }) esr_min = d.lim.esr_min;
+  out.output_capacitor = built_output_capacitor(d.chosen.cout, esr_min, d.lim.esr_max);
   b.outputs = {out};
   b.inductor = built_inductor(d.chosen.inductor);
   b.input_capacitors = {built_input_capacitor(d.chosen.cin)};
@@ -113,6 +156,20 @@ design_report converter_report(converter_kind kind, const Design& d,
   p.loop_gain = [&](double w) { return loop_gain(loop, d.chosen, w); };
   p.results = &d.results;
   p.built = built_design_of(d, p.loop);
+  p.built.loop_at_esr_ends = loop_at_esr_ends(
+      p.built, d.chosen,
+      [](auto& parts, std::size_t i) -> part& {
+        if constexpr (requires { parts.cout[i].value; }) {
+          return parts.cout[i];
+        } else {
+          return parts.cout;
+        }
+      },
+      [&](const auto& parts) {
+        Design with = d;
+        with.chosen = parts;
+        return check_stability(analysed_loop(with), parts);
+      });
   return assemble_report(std::move(p));
 }
 

@@ -11,6 +11,7 @@ namespace qx {
 reported_part reported_part_of(const component_record& record, part_origin origin) {
   reported_part p;
   p.name = record.entry.name;
+  p.designator = record.entry.name;
   p.description = record.entry.description;
   p.value = record.entry.value;
   p.unit = record.entry.unit;
@@ -18,6 +19,22 @@ reported_part reported_part_of(const component_record& record, part_origin origi
   p.ratings = record.properties;
   p.sources = record.sources;
   return p;
+}
+
+void attach_simulation(design_report& report, simulation_outcome outcome) {
+  const simulation::loop_result& loop = outcome.result.loop;
+  review::simulated_loop simulated;
+  if (loop.measured && loop.crossover_hz && loop.phase_margin_deg &&
+      std::isfinite(*loop.crossover_hz) && std::isfinite(*loop.phase_margin_deg))
+    simulated.measured =
+        review::measured_loop{*loop.crossover_hz, *loop.phase_margin_deg, loop.corner_label};
+  for (const simulation::corner_result& c : outcome.result.corners)
+    if (c.corner.load == simulation::load_level::full &&
+        c.status == simulation::corner_status::not_settled)
+      simulated.unsettled_at_full_load.push_back(c.label);
+  report.built.simulated = std::move(simulated);
+  report.simulation = std::move(outcome);
+  report.review = review::review_design(report.built);
 }
 
 std::vector<loop_point> loop_points(const std::function<complex_value(double)>& gain,

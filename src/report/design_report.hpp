@@ -26,6 +26,7 @@ namespace qx {
 // A chosen part as the component column, the regulator entry and the transformer entry show it.
 struct reported_part {
   std::string name;
+  std::string designator;  // as the schematic labels the part: "L1", "D", "D2" ...
   std::string description;
   double value = 0;
   std::string unit;
@@ -64,7 +65,9 @@ struct design_report {
   loop_report loop;
   thermal_report thermal;
   std::vector<reported_value> circuit_parameters;
-  // The design review of the parts as chosen: operating point, losses and findings.
+  // The design as the review reads it, and its review of the parts as chosen: operating point,
+  // losses and findings.
+  review::built_design built;
   review::design_review review;
   // The converter as the circuit simulation takes it, and the last simulation of exactly these
   // parts when one was run.
@@ -73,6 +76,10 @@ struct design_report {
 };
 
 reported_part reported_part_of(const component_record& record, part_origin origin);
+
+// Keeps a simulation of the design with its report: where it measured the loop reliably, the
+// review judges the loop by that measurement from then on.
+void attach_simulation(design_report& report, simulation_outcome outcome);
 
 // The loop gain at `points_per_decade` frequencies a decade from 10 Hz to the switching
 // frequency, and at the crossover when one was found, in rising frequency.

@@ -1,5 +1,7 @@
 #include "report/plot_data.hpp"
 
+#include "model/notation.hpp"
+
 namespace qx {
 
 bode_data bode_of(const design_report& report) {
@@ -18,6 +20,33 @@ bode_data bode_of(const design_report& report) {
         data.averaged.push_back({p.frequency, p.magnitude_db, p.phase_deg});
     for (const auto& p : loop.points)
       data.switched.push_back({p.frequency, p.magnitude_db, p.phase_deg});
+  }
+  return data;
+}
+
+efficiency_data efficiency_of(const design_report& report) {
+  efficiency_data data;
+  data.title = report.title + " efficiency over load";
+  const review::loss_review& losses = report.review.losses;
+  for (bool alone : {false, true}) {
+    for (const review::efficiency_curve& c : losses.curves) {
+      efficiency_series series;
+      series.label = "Vin " + quantity_text(c.vin, "V");
+      series.power_stage_alone = alone;
+      for (const review::loss_estimate& e : c.points)
+        series.points.push_back(
+            {e.output_power, e.regulates ? (alone ? e.power_stage_efficiency : e.efficiency) : 0});
+      data.curves.push_back(std::move(series));
+    }
+  }
+  if (report.simulation) {
+    for (const simulation::corner_result& c : report.simulation->result.corners) {
+      if (c.status != simulation::corner_status::measured &&
+          c.status != simulation::corner_status::not_settled)
+        continue;
+      data.simulated.push_back(
+          {c.corner.vin != report.built.vinmin, {c.output_power, c.efficiency}});
+    }
   }
   return data;
 }

@@ -51,6 +51,7 @@ void write_finding(json_writer& out, const finding& f) {
 void part_object(json_writer& out, const reported_part& p) {
   out.begin_object()
       .text("name", p.name)
+      .text("designator", p.designator)
       .text("description", p.description)
       .number("value", p.value)
       .text("unit", p.unit)
@@ -112,6 +113,10 @@ void write_stress(json_writer& out, std::string_view name, const review::current
       .end_object();
 }
 
+std::string_view esr_end_name(review::esr_end end) {
+  return end == review::esr_end::floor ? "floor" : "ceiling";
+}
+
 void write_operating_point(json_writer& out, const review::operating_point& op) {
   out.key("operating_point").begin_object();
   array_of(out, "corners", op.corners, [](json_writer& o, const auto& c) {
@@ -125,7 +130,9 @@ void write_operating_point(json_writer& out, const review::operating_point& op) 
         .number("inductor_ripple", c.inductor_ripple);
     write_stress(o, "switch", c.switch_current);
     write_stress(o, "inductor", c.inductor);
-    o.number("switch_voltage", c.switch_voltage);
+    o.number("switch_voltage", c.switch_voltage)
+        .number("clamp_voltage", c.clamp_voltage)
+        .number("leakage_loss", c.leakage_loss);
     write_stress(o, "input_capacitor", c.input_capacitor);
     array_of(o, "outputs", c.outputs, [](json_writer& w, const auto& output) {
       w.begin_object()
@@ -134,7 +141,12 @@ void write_operating_point(json_writer& out, const review::operating_point& op) 
       write_stress(w, "diode", output.diode);
       w.number("diode_reverse_voltage", output.diode_reverse_voltage);
       write_stress(w, "capacitor", output.capacitor);
-      w.number("ripple", output.ripple).end_object();
+      w.number("ripple", output.ripple);
+      if (output.ripple_end)
+        w.text("ripple_esr_end", esr_end_name(*output.ripple_end));
+      else
+        w.null("ripple_esr_end");
+      w.end_object();
     });
     o.end_object();
   });
@@ -157,30 +169,118 @@ void write_operating_point(json_writer& out, const review::operating_point& op) 
   out.end_object();
 }
 
+void write_estimate(json_writer& o, const review::loss_estimate& e) {
+  o.begin_object().number("vin", e.vin);
+  array_of(o, "loads", e.loads, [](json_writer& w, double a) { w.number(a); });
+  o.boolean("regulates", e.regulates)
+      .number("output_power", e.output_power)
+      .number("switch", e.switch_conduction + e.switch_transitions)
+      .number("switch_conduction", e.switch_conduction)
+      .number("switch_transitions", e.switch_transitions)
+      .number("diodes", e.diode_loss)
+      .number("capacitor_esr", e.capacitor_esr_loss)
+      .number("inductor_copper", e.inductor_copper_loss)
+      .number("leakage", e.leakage_loss)
+      .number("divider", e.divider_loss)
+      .number("regulator", e.regulator_loss)
+      .number("total", e.total)
+      .number("efficiency", e.efficiency)
+      .number("power_stage_efficiency", e.power_stage_efficiency)
+      .end_object();
+}
+
 void write_losses(json_writer& out, const review::loss_review& losses) {
   out.key("losses")
       .begin_object()
       .number("junction_temperature", losses.junction_temperature)
       .boolean("junction_from_thermal_check", losses.junction_from_thermal_check);
-  array_of(out, "estimates", losses.estimates, [](json_writer& o, const review::loss_estimate& e) {
-    o.begin_object()
-        .number("vin", e.vin)
-        .number("output_power", e.output_power)
-        .number("switch", e.switch_loss)
-        .number("diodes", e.diode_loss)
-        .number("capacitor_esr", e.capacitor_esr_loss)
-        .number("inductor_copper", e.inductor_copper_loss)
-        .number("regulator", e.regulator_loss)
-        .number("total", e.total)
-        .number("efficiency", e.efficiency)
-        .end_object();
+  array_of(out, "estimates", losses.estimates, write_estimate);
+  array_of(out, "curves", losses.curves, [](json_writer& o, const review::efficiency_curve& c) {
+    o.begin_object().number("vin", c.vin);
+    array_of(o, "points", c.points, write_estimate);
+    o.end_object();
   });
   array_of(out, "left_out", losses.left_out,
            [](json_writer& o, const std::string& what) { o.text(what); });
   out.end_object();
 }
 
-void write_review(json_writer& out, const review::design_review& r) {
+void optional_member(json_writer& out, std::string_view name, const std::optional<double>& v) {
+  if (v)
+    out.number(name, *v);
+  else
+    out.null(name);
+}
+
+void write_review_thermal(json_writer& out, const std::optional<review::thermal_check>& t) {
+  if (!t) {
+    out.null("thermal");
+    return;
+  }
+  out.key("thermal").begin_object().text("package", t->package);
+  optional_member(out, "heat_sink", t->heat_sink);
+  out.number("theta_ja", t->theta_ja)
+      .number("junction_temperature", t->junction_temperature)
+      .boolean("settled", t->settled)
+      .number("tj_max", t->tj_max);
+  optional_member(out, "heat_sink_for_margin", t->heat_sink_for_margin);
+  out.end_object();
+}
+
+std::string_view loop_outcome_name(review::loop_outcome outcome) {
+  switch (outcome) {
+    case review::loop_outcome::analysed:
+      return "analysed";
+    case review::loop_outcome::crossover_below_1hz:
+      return "unity_gain_below_1hz";
+    case review::loop_outcome::crossover_above_switching:
+      return "unity_gain_above_switching";
+    case review::loop_outcome::not_analysed:
+      break;
+  }
+  return "not_analysed";
+}
+
+void write_loop_result(json_writer& out, const review::loop_result& l) {
+  out.text("outcome", loop_outcome_name(l.outcome));
+  if (l.outcome == review::loop_outcome::analysed) {
+    out.number("crossover_hz", l.crossover_frequency).number("phase_margin_deg", l.phase_margin);
+  } else {
+    out.null("crossover_hz").null("phase_margin_deg");
+  }
+}
+
+std::string_view judged_source_name(const review::judged_loop& j) {
+  switch (j.from) {
+    case review::judged_loop::source::analysed:
+      return "analysed";
+    case review::judged_loop::source::esr_end:
+      return j.end == review::esr_end::floor ? "esr_floor" : "esr_ceiling";
+    case review::judged_loop::source::simulated:
+      break;
+  }
+  return "simulated";
+}
+
+void write_review_loop(json_writer& out, const review::judged_loop& j,
+                       const review::built_design& b) {
+  out.key("loop").begin_object().text("judged_by", judged_source_name(j));
+  if (j.from == review::judged_loop::source::esr_end) out.number("esr", j.esr);
+  if (j.from == review::judged_loop::source::simulated) out.text("corner", j.where);
+  write_loop_result(out, j.loop);
+  if (j.unsettled.empty())
+    out.null("unsettled_at");
+  else
+    out.text("unsettled_at", j.unsettled);
+  array_of(out, "esr_ends", b.loop_at_esr_ends, [](json_writer& o, const review::esr_end_loop& e) {
+    o.begin_object().text("end", esr_end_name(e.end)).number("esr", e.esr);
+    write_loop_result(o, e.loop);
+    o.end_object();
+  });
+  out.end_object();
+}
+
+void write_review(json_writer& out, const review::design_review& r, const review::built_design& b) {
   out.key("review").begin_object();
   if (!r.obstacle.empty()) {
     out.boolean("reviewed", false).text("obstacle", r.obstacle).end_object();
@@ -189,6 +289,12 @@ void write_review(json_writer& out, const review::design_review& r) {
   out.boolean("reviewed", true);
   write_operating_point(out, r.point);
   write_losses(out, r.losses);
+  write_review_thermal(out, r.thermal);
+  write_review_loop(out, r.loop, b);
+  array_of(out, "specifications", r.specifications,
+           [](json_writer& o, const review::part_specification& p) {
+             o.begin_object().text("part", p.part).text("text", p.text).end_object();
+           });
   array_of(out, "findings", r.findings, write_finding);
   out.end_object();
 }
@@ -369,7 +475,7 @@ void write_report_members(json_writer& out, const design_report& report) {
                  .text("unit", v.unit)
                  .end_object();
            });
-  write_review(out, report.review);
+  write_review(out, report.review, report.built);
   write_simulation(out, report.simulation);
 }
 

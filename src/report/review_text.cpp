@@ -11,8 +11,17 @@ namespace {
 constexpr std::size_t kLabelWidth = 22;
 constexpr std::size_t kColumnWidth = 14;
 
+// The characters of a UTF-8 text: every byte but the continuation bytes of a character.
+std::size_t characters(std::string_view text) {
+  std::size_t count = 0;
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  return count;
+}
+
 std::string padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
+  const std::size_t length = characters(text);
+  if (length < width) text.append(width - length, ' ');
   return text;
 }
 
@@ -35,7 +44,7 @@ void wrapped(std::vector<std::string>& lines, std::string_view lead, std::string
     std::size_t next = text.find(' ', pos);
     if (next == std::string_view::npos) next = text.size();
     std::string_view word = text.substr(pos, next - pos);
-    if (line.size() > indent.size() && line.size() + 1 + word.size() > width) {
+    if (line.size() > indent.size() && characters(line) + 1 + characters(word) > width) {
       lines.push_back(line);
       line = indent;
     }
@@ -44,6 +53,41 @@ void wrapped(std::vector<std::string>& lines, std::string_view lead, std::string
     pos = next + 1;
   }
   lines.push_back(line);
+}
+
+std::string esr_end_name(review::esr_end end) {
+  return end == review::esr_end::floor ? "floor" : "ceiling";
+}
+
+// Each output's worst ripple beside the ripple it is to meet, so that the requirement is not
+// read as the ripple.
+void ripple_lines(std::vector<std::string>& lines, const review::operating_point& op,
+                  const design_report& report) {
+  const review::built_design& b = report.built;
+  for (std::size_t i = 0; i < b.outputs.size(); ++i) {
+    const review::corner_point* worst = nullptr;
+    for (const auto& c : op.corners)
+      if (c.regulates && i < c.outputs.size() &&
+          (worst == nullptr || c.outputs[i].ripple > worst->outputs[i].ripple))
+        worst = &c;
+    if (worst == nullptr) continue;
+    const review::output_point& o = worst->outputs[i];
+    std::string text = (b.outputs.size() > 1 ? "Output " + std::to_string(i + 1) : "Output") +
+                       " ripple at worst " + quantity_text(o.ripple, "V") + " p-p (Vin " +
+                       quantity_text(worst->vin, "V") + ", " +
+                       (worst->load == review::load_level::full ? "full" : "least") + " load";
+    if (o.ripple_end) {
+      const review::esr_window& w = *b.outputs[i].output_capacitor.window;
+      text +=
+          ", " + review::output_capacitor_name(b, i) + "'s ESR at the " +
+          esr_end_name(*o.ripple_end) + " of its window, " +
+          quantity_text(*o.ripple_end == review::esr_end::floor ? w.floor : w.ceiling, ohm_sign);
+    }
+    text += ")";
+    if (b.outputs[i].ripple_requirement > 0)
+      text += " against the Vripple of " + quantity_text(b.outputs[i].ripple_requirement, "V");
+    wrapped(lines, "", text, 78);
+  }
 }
 
 void operating_point_lines(std::vector<std::string>& lines, const review::operating_point& op,
@@ -102,10 +146,13 @@ void operating_point_lines(std::vector<std::string>& lines, const review::operat
   lines.push_back(
       "Output 1 with the divider as chosen: " + quantity_text(op.regulated_voltage, "V") + " (" +
       percent_text(op.divider_error) + " off nominal)");
+  ripple_lines(lines, op, report);
   lines.push_back("");
   lines.push_back("STRESS AGAINST RATINGS (worst corner)");
   for (const auto& s : op.stresses) {
-    const std::string unit = s.kind == review::stress_kind::voltage ? "V" : "A";
+    const std::string unit = s.kind == review::stress_kind::voltage ? "V"
+                             : s.kind == review::stress_kind::power ? "W"
+                                                                    : "A";
     std::string line = "  " + padded(s.part, 8) +
                        padded(std::string(review::stress_kind_name(s.kind)), 16) +
                        padded(quantity_text(s.value, unit), 12);
@@ -118,9 +165,10 @@ void operating_point_lines(std::vector<std::string>& lines, const review::operat
   }
 }
 
-void loss_lines(std::vector<std::string>& lines, const review::loss_review& losses) {
+void loss_lines(std::vector<std::string>& lines, const review::loss_review& losses,
+                const design_report& report) {
   lines.push_back("LOSS ESTIMATE AT FULL LOAD (junction at " +
-                  quantity_text(losses.junction_temperature, "C") +
+                  quantity_text(losses.junction_temperature, celsius_unit) +
                   (losses.junction_from_thermal_check ? ", from the thermal check)" : ", Tamax)"));
   std::vector<std::string> vin;
   for (const auto& e : losses.estimates)
@@ -129,23 +177,126 @@ void loss_lines(std::vector<std::string>& lines, const review::loss_review& loss
   auto add = [&](std::string_view label, auto value) {
     std::vector<std::string> cells;
     for (const auto& e : losses.estimates)
-      cells.push_back(value(e));
+      cells.push_back(e.regulates ? value(e) : std::string("no regulation"));
     lines.push_back(row(label, cells));
   };
-  add("Output power",
-      [](const review::loss_estimate& e) { return quantity_text(e.output_power, "W"); });
-  add("Switch", [](const review::loss_estimate& e) { return quantity_text(e.switch_loss, "W"); });
-  add("Diodes", [](const review::loss_estimate& e) { return quantity_text(e.diode_loss, "W"); });
-  add("Capacitor ESR",
-      [](const review::loss_estimate& e) { return quantity_text(e.capacitor_esr_loss, "W"); });
-  add("Inductor copper",
-      [](const review::loss_estimate& e) { return quantity_text(e.inductor_copper_loss, "W"); });
-  add("Regulator's own",
-      [](const review::loss_estimate& e) { return quantity_text(e.regulator_loss, "W"); });
-  add("Total", [](const review::loss_estimate& e) { return quantity_text(e.total, "W"); });
+  auto watts = [](double review::loss_estimate::*member) {
+    return [member](const review::loss_estimate& e) { return quantity_text(e.*member, "W"); };
+  };
+  add("Output power", watts(&review::loss_estimate::output_power));
+  add("Switch conduction", watts(&review::loss_estimate::switch_conduction));
+  add("Switch transitions", watts(&review::loss_estimate::switch_transitions));
+  add("Diodes", watts(&review::loss_estimate::diode_loss));
+  add("Capacitor ESR", watts(&review::loss_estimate::capacitor_esr_loss));
+  if (report.converter == converter_kind::flyback) {
+    add(report.built.snubber.present() ? "Leakage in snubber" : "Leakage in switch",
+        watts(&review::loss_estimate::leakage_loss));
+  } else {
+    add("Inductor copper", watts(&review::loss_estimate::inductor_copper_loss));
+  }
+  add("Feedback divider", watts(&review::loss_estimate::divider_loss));
+  add("Regulator's own", watts(&review::loss_estimate::regulator_loss));
+  add("Total", watts(&review::loss_estimate::total));
   add("Efficiency", [](const review::loss_estimate& e) { return percent_text(e.efficiency); });
+  add("Power stage alone",
+      [](const review::loss_estimate& e) { return percent_text(e.power_stage_efficiency); });
+  wrapped(lines, "  ",
+          "The power stage alone leaves out the switch's transitions and the regulator's own "
+          "supply, as the circuit simulation does.",
+          78);
   for (const auto& left : losses.left_out)
     wrapped(lines, "  Left out: ", left, 78);
+}
+
+// The efficiency at a few loads of each curve: the least load, a quarter, half and three
+// quarters of the way, and full load. E on the review draws the whole curve.
+void efficiency_lines(std::vector<std::string>& lines, const review::loss_review& losses) {
+  if (losses.curves.empty()) return;
+  lines.push_back("EFFICIENCY OVER LOAD (E draws it)");
+  const std::size_t last = losses.curves.front().points.size() - 1;
+  const std::size_t picks[] = {0, last / 4, last / 2, 3 * last / 4, last};
+  std::vector<std::string> power;
+  for (std::size_t k : picks)
+    power.push_back(quantity_text(losses.curves.front().points[k].output_power, "W"));
+  lines.push_back(row("Output power", power));
+  for (const auto& curve : losses.curves) {
+    std::vector<std::string> cells;
+    for (std::size_t k : picks) {
+      const review::loss_estimate& e = curve.points[k];
+      cells.push_back(e.regulates ? percent_text(e.efficiency) : "no regulation");
+    }
+    lines.push_back(row("Vin " + quantity_text(curve.vin, "V"), cells));
+  }
+}
+
+std::string per_watt() {
+  return std::string(celsius_unit) + "/W";
+}
+
+void thermal_lines(std::vector<std::string>& lines, const review::design_review& r) {
+  lines.push_back("JUNCTION TEMPERATURE");
+  if (!r.thermal) {
+    lines.push_back("  No thermal check: give the package (and heat sink) to have one");
+    return;
+  }
+  const review::thermal_check& t = *r.thermal;
+  std::string text = "The " + t.package + " package " +
+                     (t.heat_sink ? "on a heat sink of " + quantity_text(*t.heat_sink, per_watt())
+                                  : std::string("in free air")) +
+                     ", \u03B8JA " + quantity_text(t.theta_ja, per_watt()) + ": ";
+  text += t.settled ? "the junction at " + quantity_text(t.junction_temperature, celsius_unit) +
+                          " (the thermal model's own figure), against Tjmax " +
+                          quantity_text(t.tj_max, celsius_unit)
+                    : "the junction temperature does not settle (thermal runaway)";
+  wrapped(lines, "  ", text, 78);
+}
+
+std::string judged_source_words(const review::judged_loop& j, const design_report& report) {
+  switch (j.from) {
+    case review::judged_loop::source::analysed:
+      return "as analysed";
+    case review::judged_loop::source::esr_end:
+      return "analysed with the output capacitor's ESR at the " + esr_end_name(j.end) +
+             " of its window (" + quantity_text(j.esr, ohm_sign) + ")";
+    case review::judged_loop::source::simulated:
+      break;
+  }
+  (void)report;
+  return "as the simulation measured it at " + j.where;
+}
+
+std::string loop_words(const review::loop_result& l) {
+  switch (l.outcome) {
+    case review::loop_outcome::analysed:
+      return "crossover " + quantity_text(l.crossover_frequency, "Hz") + ", phase margin " +
+             degrees_text(l.phase_margin);
+    case review::loop_outcome::crossover_below_1hz:
+      return "unity gain below 1 Hz";
+    case review::loop_outcome::crossover_above_switching:
+      return "unity gain above the switching frequency";
+    case review::loop_outcome::not_analysed:
+      break;
+  }
+  return "not analysed";
+}
+
+void loop_lines(std::vector<std::string>& lines, const review::design_review& r,
+                const design_report& report) {
+  lines.push_back("LOOP");
+  wrapped(lines, "  ",
+          "Judged: " + loop_words(r.loop.loop) + ", " + judged_source_words(r.loop, report), 78);
+  for (const auto& e : report.built.loop_at_esr_ends)
+    wrapped(lines, "  ",
+            "ESR at the " + esr_end_name(e.end) + " (" + quantity_text(e.esr, ohm_sign) +
+                "): " + loop_words(e.loop),
+            78);
+}
+
+void specification_lines(std::vector<std::string>& lines, const review::design_review& r) {
+  if (r.specifications.empty()) return;
+  lines.push_back("TO BUY OR WIND (parts no catalogue record fully specifies)");
+  for (const auto& spec : r.specifications)
+    wrapped(lines, "  " + padded(spec.part, 6), spec.text, 78);
 }
 
 std::string_view simulation_status_words(simulation::simulation_status status) {
@@ -243,6 +394,17 @@ void simulation_lines(std::vector<std::string>& lines, const design_report& repo
     return std::string(c.in_regulation ? "yes" : "no");
   });
   add("Efficiency", [](const simulation::corner_result& c) { return percent_text(c.efficiency); });
+  // The estimate of the same power stage at each simulated corner: the curves' ends.
+  const auto& curves = report.review.losses.curves;
+  if (curves.size() == 2 && r.corners.size() == 4) {
+    std::vector<std::string> cells;
+    for (std::size_t i = 0; i < r.corners.size(); ++i) {
+      const auto& curve = curves[i / 2];
+      const review::loss_estimate& e = i % 2 == 0 ? curve.points.back() : curve.points.front();
+      cells.push_back(e.regulates ? percent_text(e.power_stage_efficiency) : "-");
+    }
+    lines.push_back(row("Estimated alike", cells));
+  }
   add("Start-up overshoot", [](const simulation::corner_result& c) {
     return c.start_up_measured ? quantity_text(c.start_up_overshoot, "V") : std::string("-");
   });
@@ -250,6 +412,10 @@ void simulation_lines(std::vector<std::string>& lines, const design_report& repo
   for (const auto& c : r.corners)
     unsettled = unsettled || c.status == simulation::corner_status::not_settled;
   if (unsettled) lines.push_back("  * not at rest at the end of its longest run");
+  wrapped(lines, "  ",
+          "The simulated switch turns on and off at once and its chip draws no supply: its "
+          "efficiency stands beside the estimate of the same power stage.",
+          78);
   for (const auto& c : r.corners)
     if (c.status == simulation::corner_status::failed && !c.message.empty())
       wrapped(lines, "  " + c.label + ": ", c.message, 78);
@@ -278,11 +444,11 @@ void simulation_lines(std::vector<std::string>& lines, const design_report& repo
   std::string averaged;
   if (loop.averaged.computed && loop.averaged.crossover_hz && loop.averaged.phase_margin_deg)
     averaged = "; the averaged model " + quantity_text(*loop.averaged.crossover_hz, "Hz") + ", " +
-               quantity_text(*loop.averaged.phase_margin_deg, "deg");
+               degrees_text(*loop.averaged.phase_margin_deg);
   std::string analysed;
   if (report.loop.outcome.found)
     analysed = "analysed " + quantity_text(report.loop.outcome.crossover_frequency, "Hz") + ", " +
-               quantity_text(report.loop.outcome.phase_margin, "deg");
+               degrees_text(report.loop.outcome.phase_margin);
   std::string beside =
       analysed.empty() && averaged.empty()
           ? std::string()
@@ -302,7 +468,7 @@ void simulation_lines(std::vector<std::string>& lines, const design_report& repo
   if (loop.measured && loop.crossover_hz && loop.phase_margin_deg) {
     wrapped(lines, "  ",
             "Crossover " + quantity_text(*loop.crossover_hz, "Hz") + ", phase margin " +
-                quantity_text(*loop.phase_margin_deg, "deg") + beside,
+                degrees_text(*loop.phase_margin_deg) + beside,
             78);
   } else if (!loop.message.empty()) {
     wrapped(lines, "  ", "Loop gain not measured: " + loop.message + beside, 78);
@@ -325,10 +491,18 @@ std::vector<std::string> review_lines(const design_report& report) {
   for (const auto& f : r.findings)
     wrapped(lines, "  " + padded(std::string(severity_name(f.level)), 8), f.text, 78);
   lines.push_back("");
+  thermal_lines(lines, r);
+  lines.push_back("");
+  loop_lines(lines, r, report);
+  lines.push_back("");
   operating_point_lines(lines, r.point, report);
   lines.push_back("");
-  loss_lines(lines, r.losses);
+  loss_lines(lines, r.losses, report);
   lines.push_back("");
+  efficiency_lines(lines, r.losses);
+  lines.push_back("");
+  specification_lines(lines, r);
+  if (!r.specifications.empty()) lines.push_back("");
   simulation_lines(lines, report);
   return lines;
 }

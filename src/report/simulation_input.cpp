@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "model/chip_constants.hpp"
+#include "model/notation.hpp"
 #include "review/operating_point.hpp"
 
 namespace qx {
@@ -22,6 +23,12 @@ simulation_input simulation_input_of(const review::built_design& b) {
     // tenth of the full load, as the review's does.
     if (o.ilmin && *o.ilmin > 0) stage.minimum_load_current = *o.ilmin;
     stage.capacitor = {o.output_capacitor.capacitance, o.output_capacitor.esr};
+    // A capacitor no catalogue gives may have any ESR of its window: the simulation takes the
+    // ceiling, the end worse for ripple, and the netlist says so.
+    if (const std::optional<review::esr_window>& w = o.output_capacitor.window)
+      stage.esr_source = "ESR: the ceiling of the window " + decimal_text(w->floor, 4) + " to " +
+                         decimal_text(w->ceiling, 4) +
+                         " Ohm that a part no catalogue gives may have, the end worse for ripple";
     stage.diode_drop = o.diode.forward_drop;
     stage.turns_ratio =
         identity_of(b.kind).magnetic == magnetic_kind::transformer ? o.turns_ratio : 1;

@@ -15,9 +15,18 @@
 
 namespace qx::review {
 
-// A capacitor. `esr` is the ESR to compute with: the record's for a catalogue part, the ESR
-// ceiling of the limits for a stand-in or typed output capacitor (the worst such a part may
-// have), 0 where nothing is known (an input capacitor from the general catalogue). The ratings
+// The ESR an output capacitor that no catalogue record gives may have: any part between the
+// limits' floor (0 where the limits set none) and their ceiling meets the design, and the two
+// ends behave differently: the ceiling gives the most ripple, the floor (the ESR zero highest)
+// the least phase margin.
+struct esr_window {
+  double floor = 0;    // Ohm
+  double ceiling = 0;  // Ohm
+};
+
+// A capacitor. `esr` is the ESR to compute ripple and losses with: the record's for a catalogue
+// part, the ceiling of its window for a stand-in or typed output capacitor (the end worse for
+// ripple), 0 where nothing is known (an input capacitor from the general catalogue). The ratings
 // are those of a catalogue record, or for an input capacitor the voltage the design asks of it
 // ("Vmax"); empty when the part has none (they are not read for stand-in or typed parts).
 struct capacitor_part {
@@ -26,6 +35,7 @@ struct capacitor_part {
   double esr = 0;                        // Ohm
   std::optional<double> voltage_rating;  // V
   std::optional<double> ripple_rating;   // A rms
+  std::optional<esr_window> window;      // an output capacitor no catalogue record gives
 };
 
 struct inductor_part {
@@ -53,6 +63,9 @@ enum class transformer_origin { standard, custom };
 struct transformer_part {
   transformer_origin origin = transformer_origin::custom;
   double primary_inductance = 0;  // H, Lp
+  // The primary's leakage inductance as a fraction of Lp: the part of the primary's energy that
+  // no secondary takes and the snubber (or, without one, the switch) must absorb at turn-off.
+  double leakage_fraction = 0;
 };
 
 // The feedback divider of an adjustable output; a fixed-voltage regulator has none.
@@ -83,6 +96,7 @@ struct output_design {
 struct other_part {
   std::string name;
   part_origin origin = part_origin::catalogue;
+  double value = 0;  // in the column's unit: F, Ohm, or V for a diode's reverse rating
 };
 
 // How the loop analysis ended.
@@ -113,10 +127,51 @@ struct controller_design {
   double minimum_on_time = 0;         // s
 };
 
-// The flyback's RCD clamp across the primary; none when both are 0.
+// The flyback's RCD clamp across the primary (the clamp diode into Rs parallel Cs, back to the
+// input); none when both are 0.
 struct snubber_design {
   double resistance = 0;   // Rs, Ohm
   double capacitance = 0;  // Cs, F
+  bool present() const { return resistance > 0 && capacitance > 0; }
+};
+
+// Which end of an output capacitor's ESR window a figure was taken at.
+enum class esr_end { floor, ceiling };
+
+// The loop analysed again with the regulated output's capacitor at one end of its ESR window.
+struct esr_end_loop {
+  esr_end end = esr_end::floor;
+  double esr = 0;  // Ohm
+  loop_result loop;
+};
+
+// The loop as a circuit simulation measured it, where the measurement held (its tones agreed).
+struct measured_loop {
+  double crossover_frequency = 0;  // Hz
+  double phase_margin = 0;         // degrees
+  std::string where;               // the corner: "Vin 12.00 V, full load"
+};
+
+// What a circuit simulation showed of the loop: its measurement where it held, and the
+// full-load corners whose output did not come to rest in the simulation's longest run.
+struct simulated_loop {
+  std::optional<measured_loop> measured;
+  std::vector<std::string> unsettled_at_full_load;  // the corners' words
+};
+
+// The thermal check of the regulator: the package and heat sink asked, θJA, and the junction
+// temperature the design's thermal model settles at, as computed (not taken to the package's
+// limit, as the check's own result entry is when it is exceeded).
+struct thermal_check {
+  std::string package;              // "T (TO-220)", "K (TO-3)"
+  std::optional<double> heat_sink;  // C/W, sink to ambient, when one is used
+  double theta_ja = 0;              // C/W
+  double junction_temperature = 0;  // degrees Celsius
+  bool settled = true;              // the model's iteration settled
+  double tj_max = 0;                // degrees Celsius, the package's limit
+  // The largest sink-to-ambient resistance (C/W) that keeps the junction the review's margin
+  // below Tjmax with the dissipation the model found; none when no heat sink can.
+  std::optional<double> heat_sink_for_margin;
 };
 
 struct built_design {
@@ -137,10 +192,15 @@ struct built_design {
   // The conduction mode the design assumed at full load (the buck's and buck-boost's as decided
   // from the chosen inductor, the boost's continuous, the flyback's transformer design).
   conduction_mode assumed_mode = conduction_mode::continuous;
+  // The loop as the design's stability step analysed it (with the capacitor's listed ESR), the
+  // same loop with a regulated-output capacitor of no catalogue's at both ends of its ESR window
+  // (empty for a catalogue part), and a simulation's measurement when one held.
   loop_result loop;
-  // The junction temperature the thermal check settled at; without one the regulator's losses
-  // are taken with the junction at Tamax.
-  std::optional<double> junction_temperature;
+  std::vector<esr_end_loop> loop_at_esr_ends;
+  std::optional<simulated_loop> simulated;
+  // The thermal check when one was made; without one the regulator's losses are taken with the
+  // junction at Tamax.
+  std::optional<thermal_check> thermal;
 };
 
 // The component names of the parts, as the component column shows them.

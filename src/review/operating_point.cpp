@@ -18,7 +18,9 @@ std::vector<double> load_currents(const built_design& d, load_level load) {
     if (load == load_level::full) {
       currents.push_back(o.ilmax);
     } else {
-      currents.push_back(o.ilmin ? *o.ilmin : o.ilmax / 10);
+      // A guaranteed minimum load of nothing is no minimum load: the light corner then takes a
+      // tenth of the full load, as the circuit simulation's does.
+      currents.push_back(o.ilmin && *o.ilmin > 0 ? *o.ilmin : o.ilmax / 10);
     }
   }
   return currents;
@@ -195,21 +197,34 @@ stage_point solve_stage(double on_voltage, double off_voltage, double inductance
 // load, ΔQ / C (continuous with the valley above I: I × D / (f × C)). The sum is an upper bound:
 // the two parts do not peak at the same moment.
 double rectifier_fed_ripple(double off_start, double off_end, double off_duty, double load,
-                            const capacitor_part& c) {
+                            const capacitor_part& c, double esr) {
   double period = 1 / switching_frequency;
-  double step = off_start * c.esr;
+  double step = off_start * esr;
   double charge = charge_above(off_start, off_end, off_duty * period, load);
   return step + charge / c.capacitance;
 }
 
-corner_point buck_corner(const built_design& d, double vin, load_level load, double vout) {
+// The output's ripple with its capacitor's ESR: a capacitor no catalogue gives is taken at both
+// ends of its ESR window and the worse end kept, with its name.
+template <typename RippleAt>
+void take_ripple(output_point& out, const capacitor_part& c, RippleAt ripple_at) {
+  out.ripple = ripple_at(c.esr);
+  if (!c.window) return;
+  const double at_floor = ripple_at(c.window->floor);
+  const double at_ceiling = ripple_at(c.window->ceiling);
+  out.ripple_end = at_floor > at_ceiling ? esr_end::floor : esr_end::ceiling;
+  out.ripple = std::max(at_floor, at_ceiling);
+}
+
+corner_point buck_corner(const built_design& d, double vin, load_level load,
+                         const std::vector<double>& loads, double vout) {
   corner_point p;
   p.vin = vin;
   p.load = load;
   const output_design& o = d.outputs[0];
   const double vd = o.diode.forward_drop;
   const double vs = switch_drop;
-  const double current = load_currents(d, load)[0];
+  const double current = loads[0];
   // On: the inductor sees Vin − Vs − Vout; off: Vout + Vd (the rectifier holds the switch node
   // at −Vd). Continuous D = (Vout + Vd) / (Vin − Vs + Vd), as the design's duty cycle.
   stage_point s =
@@ -236,7 +251,8 @@ corner_point buck_corner(const built_design& d, double vin, load_level load, dou
     double swing = s.peak - s.inductor_valley;
     double charge = charge_above(s.inductor_valley, s.peak, s.duty * period, current) +
                     charge_above(s.peak, s.inductor_valley, s.off_duty * period, current);
-    out.ripple = swing * o.output_capacitor.esr + charge / o.output_capacitor.capacitance;
+    take_ripple(out, o.output_capacitor,
+                [&](double esr) { return swing * esr + charge / o.output_capacitor.capacitance; });
   }
   p.switch_voltage = vin + vd;
   out.diode_reverse_voltage = vin - vs;
@@ -244,14 +260,15 @@ corner_point buck_corner(const built_design& d, double vin, load_level load, dou
   return p;
 }
 
-corner_point boost_corner(const built_design& d, double vin, load_level load, double vout) {
+corner_point boost_corner(const built_design& d, double vin, load_level load,
+                          const std::vector<double>& loads, double vout) {
   corner_point p;
   p.vin = vin;
   p.load = load;
   const output_design& o = d.outputs[0];
   const double vd = o.diode.forward_drop;
   const double vs = switch_drop;
-  const double current = load_currents(d, load)[0];
+  const double current = loads[0];
   // On: the inductor sees Vin − Vs; off: Vout + Vd − Vin. Continuous
   // D = (Vout + Vd − Vin) / (Vout + Vd − Vs), as the design's duty cycle; IL = I / (1 − D).
   stage_point s =
@@ -271,8 +288,10 @@ corner_point boost_corner(const built_design& d, double vin, load_level load, do
     // The inductor current flows from the input: its ripple is the input capacitor's.
     p.input_capacitor = capacitor_share(s.inductor, s.inductor_valley);
     out.capacitor = capacitor_share(s.off, 0);
-    out.ripple =
-        rectifier_fed_ripple(s.off_start, s.off_end, s.off_duty, current, o.output_capacitor);
+    take_ripple(out, o.output_capacitor, [&](double esr) {
+      return rectifier_fed_ripple(s.off_start, s.off_end, s.off_duty, current, o.output_capacitor,
+                                  esr);
+    });
   }
   p.switch_voltage = vout + vd;
   out.diode_reverse_voltage = vout - vs;
@@ -280,14 +299,15 @@ corner_point boost_corner(const built_design& d, double vin, load_level load, do
   return p;
 }
 
-corner_point buckboost_corner(const built_design& d, double vin, load_level load, double vout) {
+corner_point buckboost_corner(const built_design& d, double vin, load_level load,
+                              const std::vector<double>& loads, double vout) {
   corner_point p;
   p.vin = vin;
   p.load = load;
   const output_design& o = d.outputs[0];
   const double vd = o.diode.forward_drop;
   const double vs = switch_drop;
-  const double current = load_currents(d, load)[0];
+  const double current = loads[0];
   // On: the inductor sees Vin − Vs; off: |Vout| + Vd. Continuous
   // D = (|Vout| + Vd) / (Vin − Vs + |Vout| + Vd), as the design's duty cycle; IL = I / (1 − D).
   stage_point s =
@@ -306,8 +326,10 @@ corner_point buckboost_corner(const built_design& d, double vin, load_level load
     out.diode = s.off;
     p.input_capacitor = capacitor_share(s.on, 0);
     out.capacitor = capacitor_share(s.off, 0);
-    out.ripple =
-        rectifier_fed_ripple(s.off_start, s.off_end, s.off_duty, current, o.output_capacitor);
+    take_ripple(out, o.output_capacitor, [&](double esr) {
+      return rectifier_fed_ripple(s.off_start, s.off_end, s.off_duty, current, o.output_capacitor,
+                                  esr);
+    });
   }
   // The open switch stands the input plus the output and the diode drop.
   p.switch_voltage = vin + vout + vd;
@@ -335,13 +357,38 @@ std::vector<double> flyback_output_voltages(const built_design& d, double vout1)
   return voltages;
 }
 
-corner_point flyback_corner(const built_design& d, double vin, load_level load, double vout1) {
+// The primary's leakage inductance Llk keeps the switch current Ipk when the switch opens; no
+// secondary takes it, so the snubber does. The clamp diode conducts while the switch node stands
+// above the input by the clamp voltage Vc; the leakage current falls at (Vc − Vr) / Llk, with Vr
+// the reflected output, while the transformer delivers Vr of it to the outputs, so the clamp
+// takes E = ½ Llk Ipk² × Vc / (Vc − Vr) a cycle. Rs burns what Cs collects: Vc² / Rs = E × f,
+// which gives Vc (Vc − Vr) = ½ Rs Llk Ipk² f and Vc = (Vr + √(Vr² + 2 Rs Llk Ipk² f)) / 2 (Cs
+// large enough that Vc barely moves within a cycle). The open switch then stands Vin + Vc.
+// Without a snubber the leakage's energy, ½ Llk Ipk² a cycle, rings out in the switch.
+void take_leakage(const built_design& d, double peak, double reflected_voltage, corner_point& p) {
+  const double leakage = d.transformer.leakage_fraction * d.transformer.primary_inductance;
+  const double energy = 0.5 * leakage * square(peak);
+  if (d.snubber.present()) {
+    const double rs = d.snubber.resistance;
+    const double clamp = (reflected_voltage + std::sqrt(square(reflected_voltage) +
+                                                        4 * rs * energy * switching_frequency)) /
+                         2;
+    p.clamp_voltage = clamp;
+    p.leakage_loss = square(clamp) / rs;
+    p.switch_voltage = p.vin + clamp;
+  } else {
+    p.leakage_loss = energy * switching_frequency;
+  }
+}
+
+corner_point flyback_corner(const built_design& d, double vin, load_level load,
+                            const std::vector<double>& loads, double vout1) {
   corner_point p;
   p.vin = vin;
   p.load = load;
   const output_design& first = d.outputs[0];
   const double vs = flyback::switch_drop;
-  const std::vector<double> currents = load_currents(d, load);
+  const std::vector<double>& currents = loads;
   const std::vector<double> voltages = flyback_output_voltages(d, vout1);
   // Everything referred to the primary: the off-time voltage is the reflected output
   // Vr = (Vout_1 + Vd_1) / N_1, the delivered current Σ Ilmax_i × N_i. Continuous
@@ -363,6 +410,7 @@ corner_point flyback_corner(const built_design& d, double vin, load_level load, 
     p.input_capacitor = capacitor_share(s.on, 0);
   }
   p.switch_voltage = vin + reflected_voltage;
+  if (s.regulates) take_leakage(d, s.on.peak, reflected_voltage, p);
   for (std::size_t i = 0; i < d.outputs.size(); ++i) {
     const output_design& o = d.outputs[i];
     output_point out;
@@ -378,26 +426,38 @@ corner_point flyback_corner(const built_design& d, double vin, load_level load, 
       double factor = share / o.turns_ratio;
       out.diode = scaled(s.off, factor);
       out.capacitor = capacitor_share(out.diode, 0);
-      out.ripple = rectifier_fed_ripple(s.off_start * factor, s.off_end * factor, s.off_duty,
-                                        currents[i], o.output_capacitor);
+      take_ripple(out, o.output_capacitor, [&](double esr) {
+        return rectifier_fed_ripple(s.off_start * factor, s.off_end * factor, s.off_duty,
+                                    currents[i], o.output_capacitor, esr);
+      });
     }
     p.outputs.push_back(out);
   }
   return p;
 }
 
-corner_point corner(const built_design& d, double vin, load_level load, double vout1) {
+corner_point corner(const built_design& d, double vin, load_level load,
+                    const std::vector<double>& loads, double vout1) {
+  corner_point p;
   switch (d.kind) {
     case converter_kind::buck:
-      return buck_corner(d, vin, load, vout1);
+      p = buck_corner(d, vin, load, loads, vout1);
+      break;
     case converter_kind::boost:
-      return boost_corner(d, vin, load, vout1);
+      p = boost_corner(d, vin, load, loads, vout1);
+      break;
     case converter_kind::buckboost:
-      return buckboost_corner(d, vin, load, vout1);
+      p = buckboost_corner(d, vin, load, loads, vout1);
+      break;
     case converter_kind::flyback:
-      return flyback_corner(d, vin, load, vout1);
+      p = flyback_corner(d, vin, load, loads, vout1);
+      break;
   }
-  return {};
+  // The outputs as the design states them, with their signs: the buck-boost's output and a
+  // flyback's reversed winding lie below ground.
+  for (std::size_t i = 0; i < p.outputs.size() && i < d.outputs.size(); ++i)
+    if (d.outputs[i].vout < 0) p.outputs[i].voltage = -p.outputs[i].voltage;
+  return p;
 }
 
 // A rating that is not a positive number is no rating.
@@ -436,9 +496,10 @@ void add_output_stresses(const built_design& d, operating_point& op, std::size_t
   const capacitor_part& c = o.output_capacitor;
   std::string name = output_capacitor_name(d, i);
   // The output capacitor stands its output and half the ripple above it.
-  op.stresses.push_back(
-      worst(op, name, stress_kind::voltage, c.voltage_rating, c.origin, true,
-            [i](const corner_point& p) { return p.outputs[i].voltage + p.outputs[i].ripple / 2; }));
+  op.stresses.push_back(worst(op, name, stress_kind::voltage, c.voltage_rating, c.origin, true,
+                              [i](const corner_point& p) {
+                                return std::fabs(p.outputs[i].voltage) + p.outputs[i].ripple / 2;
+                              }));
   op.stresses.push_back(worst(op, name, stress_kind::rms_current, c.ripple_rating, c.origin, true,
                               [i](const corner_point& p) { return p.outputs[i].capacitor.rms; }));
 }
@@ -484,6 +545,16 @@ void add_stresses(const built_design& d, operating_point& op) {
                                 [](const corner_point& p) { return p.inductor.peak; }));
     add_diode_stresses(d, op, 0);
   }
+  if (d.snubber.present()) {
+    // The snubber's capacitor stands the clamp voltage; its resistor burns the leakage's energy.
+    part_origin cs_origin = part_origin::catalogue;
+    for (const other_part& p : d.other_parts)
+      if (p.name == "Cs") cs_origin = p.origin;
+    op.stresses.push_back(worst(op, "Cs", stress_kind::voltage, std::nullopt, cs_origin, true,
+                                [](const corner_point& p) { return p.clamp_voltage; }));
+    op.stresses.push_back(worst(op, "Rs", stress_kind::power, std::nullopt, part_origin::catalogue,
+                                false, [](const corner_point& p) { return p.leakage_loss; }));
+  }
   op.stresses.push_back(worst(op, "U1", stress_kind::peak_current, op.switch_current_limit,
                               part_origin::catalogue, false,
                               [](const corner_point& p) { return p.switch_current.peak; }));
@@ -494,8 +565,8 @@ void add_stresses(const built_design& d, operating_point& op) {
 }  // namespace
 
 std::string_view stress_kind_name(stress_kind kind) {
-  return enum_name(kind, std::array<std::string_view, 4>{"voltage", "peak current", "rms current",
-                                                         "average current"});
+  return enum_name(kind, std::array<std::string_view, 5>{"voltage", "peak current", "rms current",
+                                                         "average current", "power"});
 }
 
 double chip_switch_limit(const built_design& d) {
@@ -521,7 +592,8 @@ std::string review_obstacle(const built_design& d) {
     return "the input voltage range is not a positive range";
   if (!std::isfinite(d.tamin) || !std::isfinite(d.tamax))
     return "the ambient temperature range is not a number";
-  if (d.junction_temperature && !std::isfinite(*d.junction_temperature))
+  if (d.thermal &&
+      (!std::isfinite(d.thermal->junction_temperature) || !std::isfinite(d.thermal->theta_ja)))
     return "the junction temperature is not a number";
   if (d.loop.outcome == loop_outcome::analysed &&
       (!std::isfinite(d.loop.crossover_frequency) || !std::isfinite(d.loop.phase_margin)))
@@ -538,6 +610,9 @@ std::string review_obstacle(const built_design& d) {
     if (!positive(o.output_capacitor.capacitance))
       return output_capacitor_name(d, i) + " has no capacitance";
     if (!not_negative(o.output_capacitor.esr)) return output_capacitor_name(d, i) + " has no ESR";
+    if (const auto& w = o.output_capacitor.window;
+        w && (!not_negative(w->floor) || !not_negative(w->ceiling)))
+      return output_capacitor_name(d, i) + " has no ESR";
     if (flyback && !positive(o.turns_ratio)) return "output " + n + " has no turns ratio";
   }
   const double vout1 = d.outputs[0].vout;
@@ -547,10 +622,19 @@ std::string review_obstacle(const built_design& d) {
     return flyback ? "T1 has no primary inductance" : "L has no inductance";
   if (d.divider.adjustable && (!not_negative(d.divider.r1) || !positive(d.divider.r2)))
     return "the feedback divider has no resistance";
+  if (!not_negative(d.snubber.resistance) || !not_negative(d.snubber.capacitance))
+    return "the snubber has no value";
+  if (!(d.transformer.leakage_fraction >= 0 && d.transformer.leakage_fraction < 1))
+    return "T1 has no leakage inductance";
   for (std::size_t i = 0; i < d.input_capacitors.size(); ++i)
     if (!not_negative(d.input_capacitors[i].capacitance))
       return input_capacitor_name(i) + " has no capacitance";
   return {};
+}
+
+corner_point corner_at(const built_design& d, double regulated_voltage, double vin,
+                       const std::vector<double>& loads, load_level load) {
+  return corner(d, vin, load, loads, std::fabs(regulated_voltage));
 }
 
 operating_point compute_operating_point(const built_design& d) {
@@ -558,13 +642,14 @@ operating_point compute_operating_point(const built_design& d) {
   const double nominal = std::fabs(d.outputs[0].vout);
   // The regulator holds its feedback pin at the reference: the divider sets
   // |Vout| = 1.235 × (1 + R1 / R2). A fixed-voltage part gives its nominal voltage.
-  op.regulated_voltage =
+  const double regulated =
       d.divider.adjustable ? reference_voltage * (1 + d.divider.r1 / d.divider.r2) : nominal;
-  op.divider_error = (op.regulated_voltage - nominal) / nominal;
+  op.regulated_voltage = d.outputs[0].vout < 0 ? -regulated : regulated;
+  op.divider_error = (regulated - nominal) / nominal;
   op.switch_current_limit = chip_switch_limit(d);
   for (double vin : {d.vinmin, d.vinmax})
     for (load_level load : {load_level::full, load_level::minimum})
-      op.corners.push_back(corner(d, vin, load, op.regulated_voltage));
+      op.corners.push_back(corner(d, vin, load, load_currents(d, load), regulated));
   add_stresses(d, op);
   return op;
 }

@@ -25,7 +25,7 @@ enum class load_level { full, minimum };
 
 struct output_point {
   double load_current = 0;  // A
-  double voltage = 0;       // V, magnitude of the output the divider (and windings) give
+  double voltage = 0;       // V, the output the divider (and windings) give, with its sign
   // The rectifier's current; in a flyback also the current of the output's secondary winding.
   current_stress diode;
   double diode_reverse_voltage = 0;  // V, while the switch is on
@@ -33,6 +33,9 @@ struct output_point {
   // is 0.
   current_stress capacitor;
   double ripple = 0;  // V peak to peak, ESR step plus capacitive swing
+  // For a capacitor no catalogue gives: the end of its ESR window the ripple was taken at (the
+  // worse of the two).
+  std::optional<esr_end> ripple_end;
 };
 
 struct corner_point {
@@ -48,7 +51,13 @@ struct corner_point {
   current_stress switch_current;
   // The inductor's current; in a flyback the primary winding's, which is the switch current.
   current_stress inductor;
-  double switch_voltage = 0;       // V across the open switch (leakage spike not included)
+  // V across the open switch: the flyback's with its snubber at the clamp, without one the
+  // leakage spike not included.
+  double switch_voltage = 0;
+  // Flyback: the snubber's clamp voltage above the input (0 without a snubber) and the power the
+  // primary's leakage inductance costs, in the snubber's Rs or, without one, in the switch.
+  double clamp_voltage = 0;
+  double leakage_loss = 0;         // W
   current_stress input_capacitor;  // the first input capacitor's current, average 0
   std::vector<output_point> outputs;
 };
@@ -60,8 +69,8 @@ inline constexpr std::size_t lowest_minimum = 1;
 inline constexpr std::size_t highest_full = 2;
 inline constexpr std::size_t highest_minimum = 3;
 
-enum class stress_kind { voltage, peak_current, rms_current, average_current };
-// "voltage", "peak current", "rms current", "average current".
+enum class stress_kind { voltage, peak_current, rms_current, average_current, power };
+// "voltage", "peak current", "rms current", "average current", "power".
 std::string_view stress_kind_name(stress_kind kind);
 
 // A part's worst value of one quantity over the four corners, against its rating.
@@ -77,8 +86,8 @@ struct part_stress {
 
 struct operating_point {
   std::vector<corner_point> corners;
-  // Output 1 as the divider sets it (the nominal voltage for a fixed-voltage regulator), and its
-  // error against the nominal, as a fraction.
+  // Output 1 as the divider sets it (the nominal voltage for a fixed-voltage regulator), with
+  // its sign, and its error against the nominal, as a fraction of the nominal's magnitude.
   double regulated_voltage = 0;
   double divider_error = 0;
   // The chip's switch current limit the review holds the switch to.
@@ -100,5 +109,10 @@ double chip_switch_limit(const built_design& d);
 
 // The operating point of a design that review_obstacle passes.
 operating_point compute_operating_point(const built_design& d);
+
+// The operating point at one input voltage with these loads (A, one per output), output 1 as
+// the divider sets it (`regulated_voltage` of the operating point); `load` only labels it.
+corner_point corner_at(const built_design& d, double regulated_voltage, double vin,
+                       const std::vector<double>& loads, load_level load = load_level::full);
 
 }  // namespace qx::review

@@ -3,6 +3,7 @@
 // The design review: what an engineer reads before building a design the rules have passed.
 // The operating point with the parts as chosen, a loss estimate, and the findings.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ struct design_review {
   std::string obstacle;
   operating_point point;
   loss_review losses;
+  // The thermal check the junction was judged by, and the loop the review judged.
+  std::optional<thermal_check> thermal;
+  judged_loop loop;
+  // What each part no catalogue record fully specifies must be bought or wound to.
+  std::vector<part_specification> specifications;
   qx::findings findings;
 };
 

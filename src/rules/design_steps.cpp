@@ -22,6 +22,7 @@ findings record_stability(design_results& results, const stability_outcome& outc
 
 void record_package(design_results& results, const thermal_answer& answer) {
   results.thermal.package_kind = answer.package_kind;
+  results.thermal.heat_sink = answer.heat_sink;
   if (answer.heat_sink) results.reported.replace("Sink to ambient", *answer.heat_sink, "C/W");
   results.thermal.theta_ja = junction_to_ambient(answer.package_kind, answer.heat_sink);
 }
@@ -33,6 +34,8 @@ thermal_record record_thermal_check(design_results& results, double tamax,
   record.estimated_temperature = estimate.temperature;
   record.settled = estimate.settled;
   thermal.junction_temp = estimate.temperature;
+  thermal.estimated_junction_temp = estimate.temperature;
+  thermal.settled = estimate.settled;
   if (!estimate.settled) record.messages.push_back(thermal_runaway_finding());
   results.reported.replace("Junction to ambient", thermal.theta_ja, "C/W");
   record.verdict = judge_junction_temperature(thermal.package_kind, tamax, thermal.junction_temp,

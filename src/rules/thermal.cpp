@@ -10,6 +10,8 @@ namespace {
 constexpr package_data kTO3 = {1.5, 33.5, 67, 150, 70, 73.5, 245};
 constexpr package_data kTO220 = {2, 58, 116, 125, 120, 123.5, 420};
 constexpr int kMostPasses = 1000;
+// The mounting between the case and a heat sink, C/W.
+constexpr double kSinkMounting = 1.5;
 
 }  // namespace
 
@@ -19,7 +21,7 @@ const package_data& package_constants(int package_kind) {
 
 double case_to_ambient_with_sink(int package_kind, double sink_resistance) {
   const package_data& p = package_constants(package_kind);
-  return 1 / (1 / (sink_resistance + 1.5) + 1 / p.theta_parallel);
+  return 1 / (1 / (sink_resistance + kSinkMounting) + 1 / p.theta_parallel);
 }
 
 double junction_to_ambient(int package_kind, std::optional<double> sink_resistance) {
@@ -27,6 +29,18 @@ double junction_to_ambient(int package_kind, std::optional<double> sink_resistan
   double theta_ca = sink_resistance ? case_to_ambient_with_sink(package_kind, *sink_resistance)
                                     : p.theta_ca_free_air;
   return p.theta_jc + theta_ca;
+}
+
+std::optional<double> heat_sink_for(int package_kind, double theta_ja) {
+  const package_data& p = package_constants(package_kind);
+  // θJA = θJC + 1 / (1 / (Rs + mounting) + 1 / θP), so Rs = 1 / (1 / θCA − 1 / θP) − mounting.
+  const double theta_ca = theta_ja - p.theta_jc;
+  if (!(theta_ca > 0) || !std::isfinite(theta_ca)) return std::nullopt;
+  const double conductance = 1 / theta_ca - 1 / p.theta_parallel;
+  if (!(conductance > 0)) return std::nullopt;
+  const double sink = 1 / conductance - kSinkMounting;
+  if (!(sink > 0) || !std::isfinite(sink)) return std::nullopt;
+  return sink;
 }
 
 double required_heat_sink(int package_kind, double tamax, double power) {

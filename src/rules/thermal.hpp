@@ -29,6 +29,11 @@ double junction_to_ambient(int package_kind, std::optional<double> sink_resistan
 // `power`; not above 0 when no heat sink can.
 double required_heat_sink(int package_kind, double tamax, double power);
 
+// The sink-to-ambient resistance (C/W) that brings θJA down to `theta_ja`: the inverse of
+// junction_to_ambient with a heat sink. None when no heat sink can: the package's own
+// junction-to-case resistance and its parallel path already take more.
+std::optional<double> heat_sink_for(int package_kind, double theta_ja);
+
 // The junction temperature where the losses at that temperature heat the junction to itself:
 // T := Tamax + power(Tj) × θJA from Tj = Tamax, repeated while `keep_going(change)`; at most
 // 1000 passes. Gives the temperature at which the last losses were computed.

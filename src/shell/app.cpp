@@ -229,6 +229,7 @@ int run_program(int argc, char** argv) {
   attach_console(*term, *printer);
   graphics_options pictures{cl.schematic_png, cl.graphics_error};
   pictures.bode_picture_file = cl.bode_png;
+  pictures.efficiency_picture_file = cl.efficiency_png;
   pictures.waveform_picture_file = cl.waveform_png;
   configure_graphics(pictures);
 

@@ -35,6 +35,7 @@ void add_outputs(CLI::App& command, cli::output_files& outputs, output_texts& te
   if (with_design_file) value_option(command, "--save", outputs.design_file);
   value_option(command, "--schematic-png", outputs.schematic_png);
   value_option(command, "--bode-png", outputs.bode_png);
+  value_option(command, "--efficiency-png", outputs.efficiency_png);
   value_option(command, "--bom", outputs.bom_csv);
   value_option(command, "--pdf", outputs.pdf);
   value_option(command, "--paper", texts.paper);
@@ -107,6 +108,9 @@ std::string usage_text() {
          "them)\n"
          "  --bode-png FILE         write every Bode plot shown to FILE as a PNG (%d numbers "
          "them)\n"
+         "  --efficiency-png FILE   write every efficiency plot shown (E on the review) to FILE "
+         "as a\n"
+         "                          PNG (%d numbers them)\n"
          "  --graphics-error N      make graphics fail to start with error code N (for tests)\n"
          "  --report FILE           at the end of the run, write the last design reached to FILE "
          "as JSON\n"
@@ -126,7 +130,7 @@ std::string usage_text() {
          "  --version               the program's version\n"
          "In the dialogue, F1 at the first two questions shows the help file readme.doc, and F2\n"
          "at any yes/no question once the parts are chosen shows the design review (A there\n"
-         "lists the alternatives, S simulates the design).\n"
+         "lists the alternatives, E plots the efficiency over load, S simulates the design).\n"
          "\n"
          "Designs without the dialogue, CONVERTER one of buck, boost, buckboost and flyback; the\n"
          "design goes to standard output as JSON (as --report writes it):\n"
@@ -165,8 +169,10 @@ std::string usage_text() {
          "  --save FILE.dsn         the design file, as the dialogue saves it (design only)\n"
          "  --schematic-png FILE    the schematic as a PNG\n"
          "  --bode-png FILE         the Bode plot of the loop gain as a PNG\n"
+         "  --efficiency-png FILE   the efficiency over load as a PNG\n"
          "  --bom FILE.csv          the bill of materials as CSV\n"
-         "  --pdf FILE.pdf          the report: schematic, part list, design review, Bode plot\n"
+         "  --pdf FILE.pdf          the report: schematic, part list, design review, Bode plot,\n"
+         "                          efficiency over load\n"
          "  --paper a4|letter       the paper of the PDF (default a4)\n"
          "  --simulate              simulate the design (ngspice): in the JSON and the PDF\n"
          "  --netlist FILE          the SPICE netlist of the design\n"
@@ -197,6 +203,7 @@ std::optional<command_line> parse_command_line(const std::vector<std::string>& a
   CLI::Option* mode_option = value_option(app, "--display-mode", display_mode);
   CLI::Option* schematic_option = value_option(app, "--schematic-png", cl.schematic_png);
   CLI::Option* bode_option = value_option(app, "--bode-png", cl.bode_png);
+  CLI::Option* efficiency_option = value_option(app, "--efficiency-png", cl.efficiency_png);
   CLI::Option* graphics_option = value_option(app, "--graphics-error", cl.graphics_error);
   CLI::Option* report_option = value_option(app, "--report", cl.report_file);
   CLI::Option* simulate_option = app.add_flag("--simulate", cl.simulate);
@@ -308,6 +315,8 @@ std::optional<command_line> parse_command_line(const std::vector<std::string>& a
       if (cl.design.outputs.schematic_png.empty())
         cl.design.outputs.schematic_png = cl.schematic_png;
       if (cl.design.outputs.bode_png.empty()) cl.design.outputs.bode_png = cl.bode_png;
+      if (cl.design.outputs.efficiency_png.empty())
+        cl.design.outputs.efficiency_png = cl.efficiency_png;
       cl.design.outputs.simulate = cl.design.outputs.simulate || cl.simulate;
       if (cl.design.outputs.netlist.empty()) cl.design.outputs.netlist = cl.netlist_file;
       if (cl.design.outputs.waveform_png.empty()) cl.design.outputs.waveform_png = cl.waveform_png;
@@ -336,6 +345,8 @@ std::optional<command_line> parse_command_line(const std::vector<std::string>& a
       if (cl.report.outputs.schematic_png.empty())
         cl.report.outputs.schematic_png = cl.schematic_png;
       if (cl.report.outputs.bode_png.empty()) cl.report.outputs.bode_png = cl.bode_png;
+      if (cl.report.outputs.efficiency_png.empty())
+        cl.report.outputs.efficiency_png = cl.efficiency_png;
       cl.report.outputs.simulate = cl.report.outputs.simulate || cl.simulate;
       if (cl.report.outputs.netlist.empty()) cl.report.outputs.netlist = cl.netlist_file;
       if (cl.report.outputs.waveform_png.empty()) cl.report.outputs.waveform_png = cl.waveform_png;
@@ -345,8 +356,8 @@ std::optional<command_line> parse_command_line(const std::vector<std::string>& a
         error = std::string("sweep needs the converter: ") + converters;
         return std::nullopt;
       }
-      for (CLI::Option* picture : {schematic_option, bode_option, simulate_option, netlist_option,
-                                   waveform_option, paper_option})
+      for (CLI::Option* picture : {schematic_option, bode_option, efficiency_option,
+                                   simulate_option, netlist_option, waveform_option, paper_option})
         if (picture->count() > 0) {
           error = "option " + picture->get_name() + " is not for the sweep command";
           return std::nullopt;

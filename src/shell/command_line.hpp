@@ -26,6 +26,7 @@ struct command_line {
   std::string graphics_error;     // --graphics-error
   std::string report_file;        // --report
   std::string bode_png;           // --bode-png
+  std::string efficiency_png;     // --efficiency-png
   bool simulate = false;          // --simulate
   std::string netlist_file;       // --netlist
   std::string waveform_png;       // --waveform-png

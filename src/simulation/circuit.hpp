@@ -31,6 +31,9 @@ struct output_stage {
   capacitor_part capacitor;  // Cout
   double diode_drop = 0.5;   // V, the rectifier's forward drop at the full-load current
   double turns_ratio = 1;    // flyback: this output's secondary turns per primary turn
+  // Where the capacitor's ESR comes from when no catalogue gives it (a stand-in's window), for
+  // the netlist's reader; empty for a catalogue part.
+  std::string esr_source;
 };
 
 // The feedback divider from the regulated output to the feedback pin: the chosen R1 (high leg)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/chip_constants.hpp"
 #include "model/notation.hpp"
 #include "simulation/operating_estimate.hpp"
 
@@ -217,7 +218,7 @@ void write_switch(deck& d, const converter_circuit& c, const std::string& from,
   d.line("Vswitch " + from + " sw_drop 0");
   d.line("Vswitch_drop sw_drop sw_on " + num(c.chip.switch_drop));
   d.line("Sswitch sw_on " + to + " drive 0 power_switch ON");
-  d.line(".model power_switch sw vt=0 vh=0.5 ron=0.001 roff=1e6");
+  d.line(".model power_switch sw vt=0 vh=0.5 ron=" + num(switch_on_resistance) + " roff=1e6");
   // The switch's own junction from its low to its high end: where an inductor that has run dry
   // rings its node past the switch's far end, the junction conducts and holds it there.
   d.line("Dswitch_clamp " + to + " " + from + " switch_junction");
@@ -251,6 +252,7 @@ void write_output(deck& d, const converter_circuit& c, std::size_t i, const netl
   d.comment("Output capacitor " + cap + " " + human(o.capacitor.capacitance, "F") +
             (o.capacitor.esr > 0 ? ", ESR " + human(o.capacitor.esr, "Ohm") : std::string()) +
             ", its current sensed for the ripple current");
+  if (!o.esr_source.empty()) d.comment(o.esr_source);
   d.line("Vcout" + n + " " + node + " cout" + n + "_top 0");
   d.save("vcout" + n + "#branch");
   d.capacitor(cap, "cout" + n + "_top", "0", o.capacitor.capacitance, o.capacitor.esr,

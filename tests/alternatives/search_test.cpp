@@ -120,7 +120,7 @@ TEST_F(BuckSearch, TheLargerCapacitorClearsTheLowPhaseMargin) {
   const search_result r = search(d, files);
   // The reader's 330 uF at 63 mOhm leaves the loop far below the review's least margin.
   ASSERT_TRUE(r.design.loop.found);
-  EXPECT_LT(r.design.loop.phase_margin, review::least_phase_margin);
+  EXPECT_LT(r.design.loop.phase_margin, review::phase_margin_caution);
   EXPECT_TRUE(has(r.design.review_findings, "low_phase_margin"));
   // Two capacitors in the window (the 10 mOhm one is below it) by two inductors: four sets, the
   // design's own among them.
@@ -133,7 +133,7 @@ TEST_F(BuckSearch, TheLargerCapacitorClearsTheLowPhaseMargin) {
   EXPECT_EQ(best.changes.front().chosen.value, 2200e-6);
   ASSERT_EQ(best.changes.front().chosen.sources.size(), 2u);
   EXPECT_EQ(best.changes.front().chosen.sources[1].part_number, "CAPC-2200");
-  EXPECT_GT(best.review.loop.phase_margin, review::least_phase_margin);
+  EXPECT_GT(best.review.loop.phase_margin, review::phase_margin_caution);
   EXPECT_EQ(best.clears, std::vector<std::string>{"low_phase_margin"});
   EXPECT_NE(summary_line(best).find("Cout 2.2 mF MAKERB CAPB-2200: phase margin "),
             std::string::npos)
@@ -185,8 +185,8 @@ TEST_F(BuckSearch, WhenNoPartClearsItTheRemedySaysWhatACapacitorWouldNeed) {
     by_capacitance = true;
     EXPECT_TRUE(std::isinf(n.most));
     EXPECT_GT(n.least, 330e-6);
-    EXPECT_GT(margin_with(n.least * 1.05, 0.063), review::least_phase_margin);
-    EXPECT_LT(margin_with(n.least / 1.05, 0.063), review::least_phase_margin);
+    EXPECT_GT(margin_with(n.least * 1.05, 0.063), review::phase_margin_caution);
+    EXPECT_LT(margin_with(n.least / 1.05, 0.063), review::phase_margin_caution);
   }
   EXPECT_TRUE(by_capacitance) << m.text;
   EXPECT_NE(m.text.find("No set of catalogue parts clears low_phase_margin: for a phase margin "

@@ -48,7 +48,8 @@ TEST_F(AlternativesCommand, TheBestInRankEachWithItsPartsAndItsDesign) {
   with.erase("alternatives");
   EXPECT_EQ(with, json::parse(plain.stdout_text));
   const json& rank = alternatives.at("design_rank");
-  EXPECT_GE(rank.at("cautions").get<int>(), 1);  // the low phase margin at least
+  // The low phase margin, under the 30 degrees a loop needs to settle, is the design's one fail.
+  EXPECT_EQ(rank.at("fails").get<int>(), 1);
   EXPECT_TRUE(alternatives.at("every_set_reviewed").get<bool>());
   const json& ranked = alternatives.at("ranked");
   ASSERT_EQ(ranked.size(), 2u);

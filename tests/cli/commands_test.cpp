@@ -136,6 +136,66 @@ TEST(Ranking, FinishedFirstThenFewestFailuresThenCautionsThenEfficiencyThenParts
   EXPECT_FALSE(cli::ranks_before(sound, sound));
 }
 
+// Alternatives are ranked by the efficiency at their worse input: a design that is the better at
+// one input and the worse at the other ranks by the worse.
+TEST(Ranking, ByTheEfficiencyAtTheWorseInput) {
+  cli::design_outcome outcome;
+  outcome.run.reached = design_stage::designed;
+  auto report_with = [](double at_lowest, double at_highest) {
+    design_report r;
+    review::loss_estimate low, high;
+    low.efficiency = at_lowest;
+    high.efficiency = at_highest;
+    r.review.losses.estimates = {low, high};
+    return r;
+  };
+  const design_report peaky = report_with(0.80, 0.95);  // better at its best input
+  const design_report even = report_with(0.85, 0.86);   // better at its worse input
+  const cli::rank_key a = cli::rank_of(outcome, &peaky);
+  const cli::rank_key b = cli::rank_of(outcome, &even);
+  EXPECT_EQ(a.review.worst_efficiency, 0.80);
+  EXPECT_EQ(b.review.worst_efficiency, 0.85);
+  EXPECT_TRUE(cli::ranks_before(b, a));
+  EXPECT_FALSE(cli::ranks_before(a, b));
+}
+
+// A junction over the package's limit: the thermal check's own result entry is taken to Tjmax,
+// as the dialogue shows it; the review reports the temperature the model computes (about 0.94 W
+// on the T package's 60 C/W from 85 C: 141 C) and fails it, with the heat sink that would bring
+// it 10 C under the limit.
+TEST(Review, AJunctionOverItsLimitIsReportedAsComputed) {
+  TempDir dir;
+  copy_data_files(dir.path());
+  command_run run =
+      run_in(dir.path(),
+             {"design", "buck", "--set", "Vinmin=10", "--set", "Vinmax=14", "--set", "Tamax=85",
+              "--set", "Tamin=0", "--set", "Vout=5", "--set", "Ilmax=1", "--set", "package=T"});
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  const json report = json::parse(run.stdout_text);
+  EXPECT_EQ(report.at("thermal").at("junction_temp").get<double>(), 125);
+  const json& thermal = report.at("review").at("thermal");
+  const double tj = thermal.at("junction_temperature").get<double>();
+  EXPECT_GT(tj, 135);
+  EXPECT_LT(tj, 150);
+  EXPECT_EQ(thermal.at("tj_max").get<double>(), 125);
+  EXPECT_TRUE(thermal.at("heat_sink").is_null());
+  // The sink that holds 115 C with the dissipation that heats the junction to tj:
+  // θJA = 30 / P, P = (tj − 85) / 60.
+  const double theta = 30 / ((tj - 85) / 60);
+  const double sink = thermal.at("heat_sink_for_margin").get<double>();
+  EXPECT_NEAR(sink, 1 / (1 / (theta - 2) - 1 / 116.0) - 1.5, 1e-9);
+  bool found = false;
+  for (const json& f : report.at("review").at("findings"))
+    if (f.at("code") == "junction_over_limit") {
+      found = true;
+      EXPECT_EQ(f.at("severity"), "fail");
+      EXPECT_NE(f.at("text").get<std::string>().find("above the package's 125 \u00B0C limit"),
+                std::string::npos)
+          << f.at("text");
+    }
+  EXPECT_TRUE(found) << report.at("review").at("findings").dump(2);
+}
+
 // A broken rule: exit status 4, every broken rule's message on standard error and in the JSON,
 // and every message the dialogue shows for the same inputs, in its order.
 struct broken_case {

@@ -7,14 +7,18 @@
 
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "cli/bom.hpp"
 #include "cli/cli_support.hpp"
+#include "cli/design_outcome.hpp"
+#include "cli/requests.hpp"
 #include "platform/framebuffer.hpp"
 #include "platform/png_image.hpp"
 #include "plot_support.hpp"
 #include "plots/bode_plot.hpp"
+#include "plots/efficiency_plot.hpp"
 #include "support/dialogue.hpp"
 #include "support/picture_files.hpp"
 
@@ -86,6 +90,7 @@ TEST(Bom, FieldsWithCommasQuotesAndLineEndsReadBackWhole) {
   design_report report;
   reported_part bank;
   bank.name = "Cout";
+  bank.designator = "Cout";
   bank.description = "Output capacitor value, \"low ESR\"";
   bank.value = 440e-6;
   bank.unit = "F";
@@ -93,11 +98,14 @@ TEST(Bom, FieldsWithCommasQuotesAndLineEndsReadBackWhole) {
   bank.sources = {{"Panasonic", "2x EEU-FR1A221"}, {"Maker, Second", "2x ALT-221"}};
   reported_part stand_in;
   stand_in.name = "L";
+  stand_in.designator = "L1";
   stand_in.description = "Output inductor value\nsecond line";
   stand_in.value = 330e-6;
   stand_in.unit = "H";
   stand_in.origin = part_origin::stand_in;
   report.parts = {bank, stand_in};
+  // What to buy the stand-in to, as the review gives it.
+  report.review.specifications = {{"L", "330 \u00B5H, saturating above 1.2 A, rated for 1 A rms"}};
 
   const auto records = read_csv(cli::bom_csv(report));
   ASSERT_EQ(records.size(), 3u);
@@ -107,11 +115,11 @@ TEST(Bom, FieldsWithCommasQuotesAndLineEndsReadBackWhole) {
                                       "Output capacitor value, \"low ESR\" (2 in parallel)",
                                       "Vmax 10.00 V; ESR 65.00 mOhm", "Panasonic", "EEU-FR1A221",
                                       "Maker, Second ALT-221", "catalogue part"}));
-  EXPECT_EQ(records[2],
-            (std::vector<std::string>{"L", "1", "330.00 uH", "Output inductor value\nsecond line",
-                                      "", "", "", "",
-                                      "stand-in: no catalogue part, to be specified to the "
-                                      "limits"}));
+  EXPECT_EQ(records[2], (std::vector<std::string>{
+                            "L1", "1", "330.00 uH", "Output inductor value\nsecond line",
+                            "330 \u00B5H, saturating above 1.2 A, rated for 1 A rms", "", "", "",
+                            "stand-in: no catalogue part fits; buy one to the "
+                            "specification"}));
   EXPECT_EQ(cli::csv_field("plain"), "plain");
   EXPECT_EQ(cli::csv_field("a\"b"), "\"a\"\"b\"");
 }
@@ -127,18 +135,46 @@ void expect_bom_of_design(const std::string& converter, const std::vector<std::s
   }
   command_run run = run_in(dir.path(), args);
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
-  const json parts = json::parse(run.stdout_text)["parts"];
+  const json document = json::parse(run.stdout_text);
+  const json& parts = document["parts"];
   const auto records = read_csv(read_file(dir / "parts.csv"));
   ASSERT_EQ(records.size(), parts.size() + 1);
   EXPECT_EQ(records[0], header_fields());
+  const json& review = document["review"];
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const json& p = parts[i];
     const std::vector<std::string>& r = records[i + 1];
     ASSERT_EQ(r.size(), 9u);
-    EXPECT_EQ(r[0], p["name"]);
+    EXPECT_EQ(r[0], p["designator"]);
     EXPECT_EQ(r[3].substr(0, p["description"].get<std::string>().size()), p["description"]);
-    EXPECT_EQ(r[8].starts_with("catalogue part"), !p["stand_in"].get<bool>()) << r[0];
     const json& sources = p["sources"];
+    // A part no record fully specifies is bought (or wound) to the review's specification.
+    std::string specification;
+    for (const json& spec : review["specifications"])
+      if (spec["part"] == p["name"]) specification = spec["text"];
+    if (!specification.empty()) {
+      EXPECT_TRUE(r[4].ends_with(specification)) << r[0] << ": " << r[4];
+    }
+    if (p["stand_in"].get<bool>()) {
+      EXPECT_TRUE(r[8].starts_with("stand-in")) << r[0];
+      EXPECT_FALSE(specification.empty()) << r[0];
+      EXPECT_EQ(r[5] + r[6] + r[7], "") << r[0];
+      continue;
+    }
+    if (p["unit"] == "F" && sources.empty()) {
+      // A capacitor of the general catalogue: its maker and part number from the catalogue,
+      // which the part list leaves out.
+      EXPECT_TRUE(r[8].starts_with("general catalogue part")) << r[0];
+      EXPECT_FALSE(r[5].empty()) << r[0];
+      EXPECT_FALSE(r[6].empty()) << r[0];
+      continue;
+    }
+    if (p["name"] == "T1") {
+      EXPECT_TRUE(r[8].starts_with("designed here")) << r[8];
+      EXPECT_NE(r[4].find("wound to a primary of"), std::string::npos) << r[4];
+      continue;
+    }
+    EXPECT_EQ(r[8], "catalogue part") << r[0];
     if (sources.empty()) {
       EXPECT_EQ(r[5] + r[6] + r[7], "") << r[0];
       continue;
@@ -165,6 +201,92 @@ TEST(Bom, TheDesignsPartsReadBackFromTheFile) {
       "flyback", {"Vinmin=12", "Vinmax=24", "Tamax=40", "Tamin=0", "Vout1=5", "Ilmax1=1",
                   "Ilmin1=.1", "Vout2=12", "Ilmax2=.2", "Ilmin2=.02", "Vout3=-12", "Ilmax3=.2",
                   "Ilmin3=.02", "transformer=continuous"});
+}
+
+// Every part of the bill of materials is found on the schematic by its designator, for every
+// converter.
+TEST(Bom, TheDesignatorsAreTheSchematics) {
+  struct design_case {
+    converter_kind kind;
+    cli::given_values values;
+  };
+  auto values = [](std::initializer_list<std::pair<const char*, const char*>> list) {
+    cli::given_values out;
+    for (const auto& [name, value] : list)
+      out.emplace_back(name, cli::given_text(value));
+    return out;
+  };
+  const design_case cases[] = {
+      {converter_kind::buck, values({{"Vinmin", "12"},
+                                     {"Vinmax", "20"},
+                                     {"Tamax", "40"},
+                                     {"Tamin", "0"},
+                                     {"Vout", "6"},
+                                     {"Ilmax", "1"},
+                                     {"Diode", "S"},
+                                     {"inductor", "standard"}})},
+      {converter_kind::boost, values({{"Vinmin", "4.5"},
+                                      {"Vinmax", "5.5"},
+                                      {"Tamax", "40"},
+                                      {"Tamin", "0"},
+                                      {"Vout", "13"},
+                                      {"Ilmax", ".5"},
+                                      {"Ilmin", ".05"},
+                                      {"Vripple", ".1"},
+                                      {"Diode", "S"},
+                                      {"inductor", "standard"}})},
+      {converter_kind::buckboost, values({{"Vinmin", "10"},
+                                          {"Vinmax", "14"},
+                                          {"Tamax", "40"},
+                                          {"Tamin", "0"},
+                                          {"Vout", "-5"},
+                                          {"Ilmax", ".5"},
+                                          {"Diode", "S"}})},
+      {converter_kind::flyback, values({{"outputs", "1"},
+                                        {"Vinmin", "18"},
+                                        {"Vinmax", "30"},
+                                        {"Tamax", "40"},
+                                        {"Tamin", "0"},
+                                        {"Vout1", "5"},
+                                        {"Ilmax1", "1"},
+                                        {"Ilmin1", ".1"},
+                                        {"transformer", "continuous"}})},
+      {converter_kind::flyback, values({{"outputs", "3"},
+                                        {"Vinmin", "12"},
+                                        {"Vinmax", "24"},
+                                        {"Tamax", "40"},
+                                        {"Tamin", "0"},
+                                        {"Vout1", "5"},
+                                        {"Ilmax1", "1"},
+                                        {"Ilmin1", ".1"},
+                                        {"Vout2", "12"},
+                                        {"Ilmax2", ".2"},
+                                        {"Ilmin2", ".02"},
+                                        {"Vout3", "-12"},
+                                        {"Ilmax3", ".2"},
+                                        {"Ilmin3", ".02"},
+                                        {"transformer", "continuous"}})},
+  };
+  TempDir dir;
+  copy_data_files(dir.path());
+  const catalogue_files files(dir.path().string());
+  for (const design_case& c : cases) {
+    const cli::design_outcome outcome =
+        cli::run_request(cli::make_request(c.kind, c.values), files);
+    ASSERT_TRUE(outcome.run.designed());
+    FramebufferGraphics screen(nullptr, 640, 480);
+    schematic_bitmap scratch;
+    schematic_canvas canvas(&screen, scratch);
+    cli::draw_outcome_schematic(canvas, outcome);
+    std::set<std::string> labels;
+    for (const picture_text& t : screen.picture().texts)
+      labels.insert(t.text);
+    const auto records = read_csv(cli::bom_csv(cli::report_of_outcome(outcome)));
+    ASSERT_GT(records.size(), 4u);
+    for (std::size_t i = 1; i < records.size(); ++i)
+      EXPECT_TRUE(labels.contains(records[i][0]))
+          << identity_of(c.kind).name << ": " << records[i][0] << " is not on the schematic";
+  }
 }
 
 class PdfReport : public ::testing::Test {
@@ -250,14 +372,16 @@ int count_operator(const std::string& content, const std::string& op) {
   return n;
 }
 
-TEST_F(PdfReport, TheSchematicAsPathsThePartListTheReviewAndTheBodePlot) {
+TEST_F(PdfReport, TheSchematicAsPathsThePartListTheReviewTheBodePlotAndTheEfficiency) {
   const auto pdf = dir / "report.pdf";
   command_run made = design({"--pdf", pdf.string()});
   ASSERT_EQ(made.exit_code, 0) << made.stderr_text;
   const std::string info = run("pdfinfo " + shell_quoted(pdf.string()));
   std::smatch pages;
   ASSERT_TRUE(std::regex_search(info, pages, std::regex("Pages:\\s+(\\d+)"))) << info;
-  EXPECT_EQ(pages[1], "4");
+  // The schematic, the part list, the design review's two pages, the Bode plot and the
+  // efficiency over load.
+  EXPECT_EQ(pages[1], "6");
   EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
 
   // The schematic: its texts as text, its drawing as stroked lines and curves, no picture.
@@ -282,8 +406,11 @@ TEST_F(PdfReport, TheSchematicAsPathsThePartListTheReviewAndTheBodePlot) {
        {"Part list", "BUCK CONVERTER", "Circuit Parameters", "Vinmin :: 12.00 V", "Diode :: Fast",
         "Component List", "Cout :: 470.00 uF", "Properties:", "Sources:", "Yageo RC0805FR-076K98L",
         "U1 ::", "QVX QX4401T-ADJ", "Loop", "Cross-over :: 6.76 KHz", "Thermal check",
-        "Package :: T (TO-220)", "Findings", "None", "Page 2"})
+        "Package :: T (TO-220)", "Findings", "Page 2"})
     EXPECT_NE(second.find(text), std::string::npos) << text << " in\n" << second;
+  // Every finding the review pages after it set out, the loop's caution among them: not "None".
+  EXPECT_NE(second.find("caution low_phase_margin: The phase margin"), std::string::npos) << second;
+  EXPECT_EQ(second.find("None"), std::string::npos) << second;
 
   // The design review as its screen shows it: findings, operating point, stress and losses.
   const std::string third = page_text(pdf, 3);
@@ -292,10 +419,30 @@ TEST_F(PdfReport, TheSchematicAsPathsThePartListTheReviewAndTheBodePlot) {
         "OPERATING POINT", "STRESS AGAINST RATINGS", "LOSS ESTIMATE", "Efficiency", "Page 3"})
     EXPECT_NE(third.find(text), std::string::npos) << text << " in\n" << third;
 
-  const std::string fourth = page_text(pdf, 4);
+  const std::string fifth = page_text(pdf, 5);
   for (const char* text :
-       {"Loop gain", "BUCK CONVERTER loop gain", "fc 6.76 kHz", "PM 34.4", "Page 4"})
-    EXPECT_NE(fourth.find(text), std::string::npos) << text << " in\n" << fourth;
+       {"Loop gain", "BUCK CONVERTER loop gain", "fc 6.76 kHz", "PM 34.4", "Page 5"})
+    EXPECT_NE(fifth.find(text), std::string::npos) << text << " in\n" << fifth;
+  // The efficiency over load at both inputs, as vector paths with their texts.
+  const std::string sixth = page_text(pdf, 6);
+  for (const char* text : {"Efficiency over load", "BUCK CONVERTER efficiency over load",
+                           "Output power, W", "Vin 12 V", "Vin 15 V", "estimate", "Page 6"})
+    EXPECT_NE(sixth.find(text), std::string::npos) << text << " in\n" << sixth;
+}
+
+TEST_F(PdfReport, APartNoCatalogueGivesIsListedWithWhatToBuy) {
+  // No capacitor of the catalogue fits the output's ESR window: Cout is a stand-in.
+  write_file(dir / "esrcap.cmp", "# nothing fits\r\n");
+  const auto pdf = dir / "stand-in.pdf";
+  command_run made = design({"--pdf", pdf.string()});
+  ASSERT_EQ(made.exit_code, 0) << made.stderr_text;
+  const std::string second = page_text(pdf, 2);
+  const std::size_t cout = second.find("Cout :: 330.00 uF");
+  ASSERT_NE(cout, std::string::npos) << second;
+  const std::size_t specify = second.find("Specify: at least 330 µF, ESR from");
+  EXPECT_NE(specify, std::string::npos) << second;
+  EXPECT_GT(specify, cout);
+  EXPECT_EQ(second.find("Specify:", specify + 1), std::string::npos) << second;
 }
 
 TEST_F(PdfReport, LetterPaper) {
@@ -331,6 +478,46 @@ TEST(BodePicture, ThePlotOfTheReportsLoopGain) {
   FramebufferGraphics screen(nullptr, 640, 480);
   draw_bode_plot(screen, data);
   expect_screen_picture_without_key_prompt(*picture, screen.framebuffer(), "bode1.png");
+}
+
+// The efficiency over load: the picture of the JSON's own curves, at the lowest and the highest
+// input, the estimate and the power stage alone, as the review's E draws them.
+TEST(EfficiencyPicture, ThePlotOfTheReportsCurves) {
+  TempDir dir;
+  copy_data_files(dir.path());
+  std::vector<std::string> args = {"design", "boost", "--efficiency-png",
+                                   (dir / "eff%d.png").string()};
+  for (const char* s :
+       {"Vinmin=5", "Vinmax=9", "Tamax=40", "Tamin=0", "Vout=12", "Ilmax=.5", "Ilmin=.05"}) {
+    args.push_back("--set");
+    args.push_back(s);
+  }
+  command_run run = run_in(dir.path(), args);
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  std::string error;
+  std::optional<ink_picture> picture =
+      read_png((dir / "eff1.png").string(), ink_colour::white_on_black, error);
+  ASSERT_TRUE(picture) << error;
+  const json curves = json::parse(run.stdout_text)["review"]["losses"]["curves"];
+  ASSERT_EQ(curves.size(), 2u);
+  efficiency_data data;
+  data.title = "BOOST CONVERTER efficiency over load";
+  for (bool alone : {false, true})
+    for (const auto& c : curves) {
+      efficiency_series series;
+      series.label = c["vin"].get<double>() == 5 ? "Vin 5 V" : "Vin 9 V";
+      series.power_stage_alone = alone;
+      for (const auto& p : c["points"])
+        series.points.push_back(
+            {p["output_power"], p[alone ? "power_stage_efficiency" : "efficiency"]});
+      data.curves.push_back(series);
+    }
+  // From a tenth of full load (Ilmin, 0.05 A) to full load, 12 V × I.
+  EXPECT_NEAR(data.curves[0].points.front().output_power_w, 0.6, 1e-9);
+  EXPECT_NEAR(data.curves[0].points.back().output_power_w, 6, 1e-9);
+  FramebufferGraphics screen(nullptr, 640, 480);
+  draw_efficiency_plot(screen, data);
+  expect_screen_picture_without_key_prompt(*picture, screen.framebuffer(), "eff1.png");
 }
 
 TEST(ReportCommand, TheOutputsOfASavedDesign) {

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "cli_support.hpp"
@@ -122,6 +124,201 @@ INSTANTIATE_TEST_SUITE_P(
             with_sets({"design", "buck"}, {"Vinmin=12", "Vinmax=15", "Vout=5", "Ilmax=.5"}),
             {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The review's estimate of the power stage against the simulation of the same circuit, at each
+// corner the simulation measured: within 3 points of efficiency. The simulated switch turns on
+// and off at once and its chip draws no supply, so the estimate set beside it is the power stage
+// alone; the whole estimate adds the switch's transitions and the regulator's own supply.
+struct efficiency_case {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+void PrintTo(const efficiency_case& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class EstimatedEfficiency : public ::testing::TestWithParam<efficiency_case> {};
+
+// A flyback's requirements: ambient 0 to 40 C, the Schottky rectifiers given per output.
+std::vector<std::string> flyback_sets(std::initializer_list<const char*> sets) {
+  std::vector<std::string> command = {"design", "flyback"};
+  for (const char* s : sets) {
+    command.push_back("--set");
+    command.push_back(s);
+  }
+  for (const char* s : {"Tamax=40", "Tamin=0"}) {
+    command.push_back("--set");
+    command.push_back(s);
+  }
+  return command;
+}
+
+TEST_P(EstimatedEfficiency, WithinThreePointsOfTheSimulationAtEveryCorner) {
+  SKIP_WITHOUT_SIMULATOR();
+  TempDir dir;
+  copy_data_files(dir.path());
+  std::vector<std::string> args = GetParam().args;
+  args.push_back("--simulate");
+  command_run run = run_in(dir.path(), args);
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  const json report = json::parse(run.stdout_text);
+  const json& simulated = report.at("simulation").at("corners");
+  const json& curves = report.at("review").at("losses").at("curves");
+  ASSERT_EQ(simulated.size(), 4u);
+  ASSERT_EQ(curves.size(), 2u);
+  int compared = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const json& c = simulated[i];
+    if (i % 2 == 0) {
+      EXPECT_EQ(c.at("status"), "measured") << c.at("label");
+    }
+    if (c.at("status") != "measured") continue;
+    // The corners: the lowest input at full and at the least load, then the highest input; each
+    // curve runs from the least load to full load.
+    const json& points = curves[i / 2].at("points");
+    const json& estimate = i % 2 == 0 ? points.back() : points.front();
+    EXPECT_DOUBLE_EQ(estimate.at("vin").get<double>(), c.at("vin").get<double>());
+    EXPECT_NEAR(estimate.at("loads")[0].get<double>(),
+                c.at("outputs")[0].at("load_current").get<double>(),
+                0.02 * estimate.at("loads")[0].get<double>());
+    const double stage = estimate.at("power_stage_efficiency").get<double>();
+    const double truth = c.at("efficiency").get<double>();
+    EXPECT_NEAR(stage, truth, 0.03) << c.at("label");
+    // The whole estimate is the power stage less the transitions and the chip's own.
+    EXPECT_LT(estimate.at("efficiency").get<double>(), stage);
+    ++compared;
+  }
+  // A light corner in burst mode may never come to rest; both full-load corners do.
+  EXPECT_GE(compared, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Converters, EstimatedEfficiency,
+    ::testing::Values(
+        // The boost whose estimate was 8 points above its circuit: its switch drops the 1.1 V the
+        // duty cycle is made with at 1.18 A.
+        efficiency_case{"Boost4V5to5V5To12V500mA",
+                        with_sets({"design", "boost"}, {"Vinmin=4.5", "Vinmax=5.5", "Vout=12",
+                                                        "Ilmax=.5", "Ilmin=.05", "Vripple=.1"})},
+        efficiency_case{
+            "Buck15to30To12V200mA",
+            with_sets({"design", "buck"}, {"Vinmin=15", "Vinmax=30", "Vout=12", "Ilmax=.2"})},
+        efficiency_case{
+            "BuckBoost10to14ToMinus5V500mA",
+            with_sets({"design", "buckboost"}, {"Vinmin=10", "Vinmax=14", "Vout=-5", "Ilmax=.5"})},
+        // The flyback's snubber takes the primary's leakage energy, and more.
+        efficiency_case{
+            "FlybackWithASnubber",
+            flyback_sets({"outputs=1", "Vinmin=20", "Vinmax=30", "Vout1=12", "Ilmax1=.5",
+                          "Ilmin1=.05", "Vripple1=.15", "transformer=discontinuous"})}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The JSON's units and indices: efficiencies as fractions, the divider's error as a fraction of
+// the nominal output, every stress at the corner its index names, the simulated ripple in volts
+// beside the review's estimate of it.
+TEST(SimulationCommand, TheReportsUnitsAndIndices) {
+  SKIP_WITHOUT_SIMULATOR();
+  TempDir dir;
+  copy_data_files(dir.path());
+  std::vector<std::string> args = with_sets(
+      {"design", "buck"}, {"Vinmin=12", "Vinmax=20", "Vout=6", "Ilmax=1", "inductor=standard"});
+  args.push_back("--simulate");
+  command_run run = run_in(dir.path(), args);
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  const json report = json::parse(run.stdout_text);
+  const json& review = report.at("review");
+  const json& op = review.at("operating_point");
+  for (const json& e : review.at("losses").at("estimates")) {
+    const double p = e.at("output_power").get<double>();
+    const double total = e.at("total").get<double>();
+    EXPECT_NEAR(e.at("efficiency").get<double>(), p / (p + total), 1e-12);
+    EXPECT_GT(e.at("efficiency").get<double>(), 0.5);
+    EXPECT_LT(e.at("efficiency").get<double>(), 1);
+  }
+  // 6 V from an adjustable part: R1 / R2 set 1.235 (1 + R1 / R2); the error is its fraction.
+  const double set = op.at("regulated_voltage").get<double>();
+  EXPECT_NEAR(op.at("divider_error").get<double>(), (set - 6) / 6, 1e-12);
+  EXPECT_LT(std::fabs(op.at("divider_error").get<double>()), 0.05);
+  // Each stress is the worst of its quantity over the corners, at the corner it names.
+  const json& corners = op.at("corners");
+  int checked = 0;
+  for (const json& s : op.at("stresses")) {
+    const std::size_t k = s.at("corner").get<std::size_t>();
+    ASSERT_LT(k, corners.size());
+    const json& c = corners[k];
+    double at_corner = -1;
+    double worst = 0;
+    auto take = [&](auto quantity) {
+      at_corner = quantity(c);
+      for (const json& other : corners)
+        if (other.at("regulates").get<bool>()) worst = std::max(worst, quantity(other));
+    };
+    const std::string part = s.at("part"), what = s.at("quantity");
+    if (part == "U1" && what == "peak current")
+      take([](const json& x) { return x.at("switch").at("peak").get<double>(); });
+    else if (part == "L1" || part == "L")
+      take([](const json& x) { return x.at("inductor").at("peak").get<double>(); });
+    else if (part == "Cin" && what == "rms current")
+      take([](const json& x) { return x.at("input_capacitor").at("rms").get<double>(); });
+    else if (part == "D1" && what == "average current")
+      take(
+          [](const json& x) { return x.at("outputs")[0].at("diode").at("average").get<double>(); });
+    else
+      continue;
+    EXPECT_DOUBLE_EQ(s.at("value").get<double>(), at_corner) << part << " " << what;
+    EXPECT_DOUBLE_EQ(s.at("value").get<double>(), worst) << part << " " << what;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 4);
+  // The simulated ripple is in volts: of the size of the review's estimate, an upper bound.
+  const json& simulated = report.at("simulation").at("corners");
+  for (std::size_t i = 0; i < 4; ++i) {
+    const double sim = simulated[i].at("outputs")[0].at("ripple").get<double>();
+    const double estimate = corners[i].at("outputs")[0].at("ripple").get<double>();
+    EXPECT_GT(sim, 0.1 * estimate) << i;
+    EXPECT_LT(sim, 2 * estimate) << i;
+  }
+  const json& curve_point = review.at("losses").at("curves")[0].at("points")[0];
+  EXPECT_GT(curve_point.at("power_stage_efficiency").get<double>(), 0.5);
+  EXPECT_LT(curve_point.at("power_stage_efficiency").get<double>(), 1);
+}
+
+// A stand-in output capacitor is simulated at the ceiling of its ESR window, the end worse for
+// ripple, and the netlist says so.
+TEST(SimulationCommand, AStandInIsSimulatedAtTheCeilingOfItsWindow) {
+  TempDir dir;
+  copy_data_files(dir.path());
+  // No capacitor of the catalogue fits a 15 V, 50 mA buck's ESR window.
+  write_file(dir / "esrcap.cmp", "# nothing fits\r\n");
+  std::vector<std::string> args =
+      with_sets({"design", "buck"}, {"Vinmin=20", "Vinmax=30", "Vout=15", "Ilmax=.5"});
+  args.push_back("--netlist");
+  args.push_back((dir / "n.cir").string());
+  command_run run = run_in(dir.path(), args);
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  const json report = json::parse(run.stdout_text);
+  double esr_min = 0, esr_max = 0;
+  for (const json& l : report.at("limits")) {
+    if (l.at("name") == "ESRmin") esr_min = l.at("value");
+    if (l.at("name") == "ESRmax") esr_max = l.at("value");
+  }
+  ASSERT_GT(esr_max, esr_min);
+  const std::string netlist = read_file(dir / "n.cir");
+  EXPECT_NE(netlist.find("RCout1_esr cout1_esr 0 "), std::string::npos) << netlist;
+  EXPECT_NE(netlist.find("the ceiling of the window"), std::string::npos) << netlist;
+  // The review judges the loop at both ends, and the ripple at the worse.
+  const json& loop = report.at("review").at("loop");
+  ASSERT_EQ(loop.at("esr_ends").size(), 2u);
+  EXPECT_DOUBLE_EQ(loop.at("esr_ends")[0].at("esr").get<double>(), esr_min);
+  EXPECT_DOUBLE_EQ(loop.at("esr_ends")[1].at("esr").get<double>(), esr_max);
+  EXPECT_EQ(report.at("review")
+                .at("operating_point")
+                .at("corners")[0]
+                .at("outputs")[0]
+                .at("ripple_esr_end"),
+            "ceiling");
+}
 
 TEST(SimulationCommand, NetlistAndWaveformPicture) {
   SKIP_WITHOUT_SIMULATOR();

@@ -152,13 +152,15 @@ design_report small_design() {
   r.circuit_parameters = {{"Fc", 2500, "Hz"}};
   reported_part l1{"L1",
                    "",
+                   "",
                    150e-6,
                    "H",
                    part_origin::catalogue,
                    {{"Imax", 2, "A"}},
                    {{"PE", "PE-92108"}, {"CT", ""}}};
-  reported_part r1{"R1", "", 10e3, "Ohm", part_origin::catalogue, {}, {}};
+  reported_part r1{"R1", "", "", 10e3, "Ohm", part_origin::catalogue, {}, {}};
   reported_part cout{"Cout",
+                     "",
                      "",
                      330e-6,
                      "F",
@@ -166,7 +168,7 @@ design_report small_design() {
                      {{"ESR", 0.1, "Ohm"}},
                      {{"NC", ""}, {"SP", ""}}};
   reported_part u1{
-      "U1", "", 0, "", part_origin::catalogue, {{"Vmax", 40, "V"}}, {{"QVX", "QX4401T-5.0"}}};
+      "U1", "", "", 0, "", part_origin::catalogue, {{"Vmax", 40, "V"}}, {{"QVX", "QX4401T-5.0"}}};
   r.parts = {l1, r1, cout, u1};
   return r;
 }
@@ -247,7 +249,7 @@ TEST(PartListPrintout, TheTransformerFollowsTheRegulatorWithoutAValue) {
   r.converter = converter_kind::flyback;
   r.outputs = 1;
   r.title = "1 OUTPUT FLYBACK CONVERTER";
-  r.parts.push_back({"T1", "", 1.5, "", part_origin::catalogue, {{"Lp", 200e-6, "H"}}, {}});
+  r.parts.push_back({"T1", "", "", 1.5, "", part_origin::catalogue, {{"Lp", 200e-6, "H"}}, {}});
   EXPECT_TRUE(print_part_list(part_list_of(r)));
   const std::string& printed = console.printer().bytes();
   EXPECT_TRUE(printed.starts_with("        1 OUTPUT FLYBACK CONVERTER\r\n\r\n"));

@@ -12,7 +12,7 @@ namespace qx::test {
 namespace {
 
 constexpr std::string_view kReviewPrompt =
-    "Review: A alternatives, B Bode, S simulate, W waves, N netlist, PgUp/PgDn, End";
+    "Review: A alternatives, B Bode, E efficiency, S simulate, W waves, N net, End";
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   auto at = text.find(from);
@@ -88,9 +88,27 @@ TEST(ReviewScreen, F2WhenThePartsAreChosenAndAfterTheStabilityBoxLeavesTheDialog
         later += screen_row(screen, y) + "\n";
     past_first = true;
   }
-  for (const char* heading : {"STRESS AGAINST RATINGS", "LOSS ESTIMATE AT FULL LOAD", "Efficiency"})
+  // The output's ripple beside the Vripple it is to meet, so that the one is not read for the
+  // other.
+  for (const char* heading : {"STRESS AGAINST RATINGS", "LOSS ESTIMATE AT FULL LOAD",
+                              "Switch conduction", "Output ripple at worst", "against the Vripple"})
     EXPECT_NE(later.find(heading), std::string::npos) << heading;
   EXPECT_EQ(prompt_count(pair.with, kReviewPrompt), 2);
+}
+
+// E on the review draws the efficiency over load, and --efficiency-png writes every one drawn.
+TEST(ReviewScreen, EDrawsTheEfficiencyOverLoad) {
+  const dialogue_design& d = complete_buck();
+  TempDir dir;
+  copy_catalogue(d, dir.path());
+  const std::string keys = replaced(d.keys, "y\ny x", "y\n<F2>E x<End>y x");
+  program_run run =
+      run_headless(dir.path(), keys, {"--efficiency-png", (dir / "e%d.png").string()});
+  ASSERT_EQ(run.exit_code, 0) << describe(run);
+  EXPECT_EQ(read_file(dir / "e1.png").substr(1, 3), "PNG");
+  EXPECT_FALSE(std::filesystem::exists(dir / "e2.png"));
+  // The review comes back after the picture, and End leaves it.
+  EXPECT_EQ(prompt_count(run, kReviewPrompt), 1);
 }
 
 TEST(ReviewScreen, F2AfterARecallReviewsTheRecalledDesign) {

@@ -7,25 +7,28 @@
 namespace qx {
 namespace {
 
-TEST(QuantityText, ThreeSignificantDigitsWithTheScaleLetter) {
+// SI prefixes and symbols in UTF-8: µ is U+00B5, Ω U+03A9, ° U+00B0.
+TEST(QuantityText, ThreeSignificantDigitsWithTheSiPrefix) {
   EXPECT_EQ(quantity_text(1.478282, "A"), "1.48 A");
-  EXPECT_EQ(quantity_text(615.38461538e-6, "H"), "615 uH");
-  EXPECT_EQ(quantity_text(4970, "Hz"), "4.97 KHz");
-  EXPECT_EQ(quantity_text(37400, "Ohm"), "37.4 KOhm");
-  EXPECT_EQ(quantity_text(2000, "Ohm"), "2 KOhm");
-  EXPECT_EQ(quantity_text(0.23842313541, "Ohm"), "238 mOhm");
+  EXPECT_EQ(quantity_text(615.38461538e-6, "H"), "615 \u00B5H");
+  EXPECT_EQ(quantity_text(4970, "Hz"), "4.97 kHz");
+  EXPECT_EQ(quantity_text(37400, ohm_sign), "37.4 k\u03A9");
+  EXPECT_EQ(quantity_text(2000, ohm_sign), "2 k\u03A9");
+  EXPECT_EQ(quantity_text(0.23842313541, ohm_sign), "238 m\u03A9");
   EXPECT_EQ(quantity_text(1.3, "A"), "1.3 A");
-  EXPECT_EQ(quantity_text(33e-6, "H"), "33 uH");
+  EXPECT_EQ(quantity_text(33e-6, "H"), "33 \u00B5H");
   EXPECT_EQ(quantity_text(1.6571583158e-3, "F"), "1.66 mF");
   EXPECT_EQ(quantity_text(4.7e-11, "F"), "47 pF");
-  EXPECT_EQ(quantity_text(2.2e6, "Ohm"), "2.2 MOhm");
+  EXPECT_EQ(quantity_text(2.2e6, ohm_sign), "2.2 M\u03A9");
   EXPECT_EQ(quantity_text(-12, "V"), "-12 V");
   EXPECT_EQ(quantity_text(0, "V"), "0 V");
+  EXPECT_EQ(quantity_text(141.1154, celsius_unit), "141 \u00B0C");
+  EXPECT_EQ(degrees_text(34.71), "34.7\u00B0");
 }
 
 TEST(QuantityText, RoundingUpToTheNextScale) {
-  // 999.7 rounds to 1000 at three digits: written as 1 K.
-  EXPECT_EQ(quantity_text(999.7, "Hz"), "1 KHz");
+  // 999.7 rounds to 1000 at three digits: written as 1 k.
+  EXPECT_EQ(quantity_text(999.7, "Hz"), "1 kHz");
   EXPECT_EQ(quantity_text(0.99996, "A"), "1 A");
 }
 

@@ -107,7 +107,8 @@ TEST(SimulationReview, ASimulationOfOtherPartsIsNotReported) {
 }
 
 TEST(SimulationReview, WaveformsAndNetlistNeedWhatTheyShow) {
-  // W before any simulation says so; N writes the netlist of the design as it stands.
+  // W before any simulation says so; N writes the netlist of the design as it stands and says
+  // where, in full.
   TempDir dir;
   copy_catalogue(complete_buck(), dir.path());
   program_run run = run_headless(dir.path(), buck_keys("<F2>W x N n e t . c i r <Enter> <End>"));
@@ -116,6 +117,13 @@ TEST(SimulationReview, WaveformsAndNetlistNeedWhatTheyShow) {
   EXPECT_NE(std::find(shown.begin(), shown.end(), "No simulation yet: S simulates the design"),
             shown.end())
       << ::testing::PrintToString(shown);
+  // The review says so on its top row until the next key, which it takes as ever.
+  const auto rows = row1_texts(run);
+  const auto written = std::find_if(rows.begin(), rows.end(), [](const std::string& row) {
+    return row.starts_with("Netlist written to ");
+  });
+  ASSERT_NE(written, rows.end()) << ::testing::PrintToString(rows);
+  EXPECT_NE(written->find("net.cir"), std::string::npos) << *written;
   const std::string netlist = read_file(dir / "net.cir");
   EXPECT_NE(netlist.find(".end"), std::string::npos) << netlist;
   EXPECT_NE(netlist.find("Output capacitor Cout1 470 uF, ESR 100 mOhm"), std::string::npos)
@@ -137,15 +145,16 @@ TEST(SimulationInput, TheBuiltDesignsPartsAndTheChipsFigures) {
   o1.ripple_requirement = 0.12;
   o1.turns_ratio = 1.5;
   o1.diode = {part_origin::catalogue, rectifier_kind::schottky, 0.5, 40, 1};
-  o1.output_capacitor = {part_origin::stand_in, 330e-6, 0.2, std::nullopt, std::nullopt};
+  o1.output_capacitor = {part_origin::stand_in, 330e-6,       0.2,
+                         std::nullopt,          std::nullopt, review::esr_window{0.1, 0.2}};
   review::output_design o2 = o1;
   o2.vout = -12;
   o2.ilmin = 0.1;
   o2.diode.forward_drop = 0.8;
   b.outputs = {o1, o2};
   b.transformer.primary_inductance = 150e-6;
-  b.input_capacitors = {{part_origin::catalogue, 47e-6, 0, 20, std::nullopt},
-                        {part_origin::catalogue, 1e-6, 0, 20, std::nullopt}};
+  b.input_capacitors = {{part_origin::catalogue, 47e-6, 0, 20, std::nullopt, std::nullopt},
+                        {part_origin::catalogue, 1e-6, 0, 20, std::nullopt, std::nullopt}};
   b.assumed_mode = conduction_mode::discontinuous;
   b.loop = {review::loop_outcome::analysed, 1100, 60};
   // The controller as the flyback's rules take it (the chip's ramp half their slope ratio's

@@ -34,7 +34,22 @@ std::vector<std::pair<const char*, field_setter>> fields() {
       {"N", [](built_design& d, double v) { d.outputs.back().turns_ratio = v; }},
       {"R1", [](built_design& d, double v) { d.divider.r1 = v; }},
       {"R2", [](built_design& d, double v) { d.divider.r2 = v; }},
-      {"Tj", [](built_design& d, double v) { d.junction_temperature = v; }},
+      {"Tj",
+       [](built_design& d, double v) {
+         d.thermal = thermal_check{"T (TO-220)", std::nullopt, 60, v, true, 125, std::nullopt};
+       }},
+      {"theta JA",
+       [](built_design& d, double v) {
+         d.thermal = thermal_check{"K (TO-3)", 5.0, v, 100, true, 150, 3.0};
+       }},
+      {"ESR floor",
+       [](built_design& d, double v) {
+         d.outputs[0].output_capacitor.window = esr_window{v, 0.1};
+       }},
+      {"Rs",
+       [](built_design& d, double v) {
+         d.snubber = snubber_design{v, 1e-8};
+       }},
       {"crossover", [](built_design& d, double v) { d.loop.crossover_frequency = v; }},
   };
 }
@@ -61,9 +76,18 @@ void check(const built_design& d, const std::string& what) {
   for (const part_stress& s : r.point.stresses)
     expect_finite(s.value, what + " " + s.part);
   for (const loss_estimate& e : r.losses.estimates)
-    for (double x : {e.switch_loss, e.diode_loss, e.capacitor_esr_loss, e.regulator_loss, e.total,
-                     e.efficiency})
+    for (double x : {e.switch_conduction, e.switch_transitions, e.diode_loss, e.capacitor_esr_loss,
+                     e.leakage_loss, e.divider_loss, e.regulator_loss, e.total, e.efficiency,
+                     e.power_stage_efficiency})
       expect_finite(x, what);
+  for (const efficiency_curve& curve : r.losses.curves)
+    for (const loss_estimate& e : curve.points)
+      for (double x : {e.output_power, e.total, e.efficiency, e.power_stage_efficiency})
+        expect_finite(x, what);
+  for (const part_specification& p : r.specifications) {
+    EXPECT_EQ(p.text.find("nan"), std::string::npos) << what << ": " << p.text;
+    EXPECT_EQ(p.text.find("inf"), std::string::npos) << what << ": " << p.text;
+  }
   for (const finding& f : r.findings) {
     EXPECT_EQ(f.text.find("nan"), std::string::npos) << what << ": " << f.text;
     EXPECT_EQ(f.text.find("inf"), std::string::npos) << what << ": " << f.text;

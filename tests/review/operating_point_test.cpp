@@ -155,15 +155,29 @@ TEST(BoostOperatingPoint, DiscontinuousAtALightLoad) {
 }
 
 TEST(BoostOperatingPoint, NoLoadDoesNotSwitch) {
-  // Ilmin = 0: the minimum-load corners draw nothing, and nothing is divided by zero.
-  operating_point op = compute_operating_point(boost_35_12_to_30v());
-  for (std::size_t i : {lowest_minimum, highest_minimum}) {
-    const corner_point& c = op.corners[i];
+  // An operating point without load draws nothing, and nothing is divided by zero.
+  const built_design d = boost_35_12_to_30v();
+  for (double vin : {3.5, 12.0}) {
+    const corner_point c = corner_at(d, 30, vin, {0.0});
     EXPECT_TRUE(c.regulates);
     EXPECT_EQ(c.mode, conduction_mode::discontinuous);
     EXPECT_EQ(c.duty, 0);
     EXPECT_EQ(c.switch_current.peak, 0);
     EXPECT_EQ(c.outputs[0].ripple, 0);
+  }
+}
+
+TEST(BoostOperatingPoint, NoGuaranteedMinimumLoadIsATenthOfFullLoad) {
+  // Ilmin = 0 guarantees no load: the light corners take a tenth of the 0.1 A, as the circuit
+  // simulation's do.
+  operating_point op = compute_operating_point(boost_35_12_to_30v());
+  for (std::size_t i : {lowest_minimum, highest_minimum}) {
+    const corner_point& c = op.corners[i];
+    EXPECT_TRUE(c.regulates);
+    EXPECT_DOUBLE_EQ(c.outputs[0].load_current, 0.01);
+    EXPECT_GT(c.switch_current.peak, 0);
+    // The diode carries the load on average.
+    EXPECT_NEAR(c.outputs[0].diode.average, 0.01, 1e-12);
   }
 }
 
@@ -197,7 +211,10 @@ TEST(BuckBoostOperatingPoint, TheChosenInductorRunsDiscontinuous) {
   expect_close(c.outputs[0].diode_reverse_voltage, 15.9, "diode voltage");
   // Discontinuous, the peak does not depend on the input: 1.359821 A at 10 V as well.
   expect_close(op.corners[highest_full].switch_current.peak, 1.359821, "peak at 10 V");
-  EXPECT_EQ(op.regulated_voltage, 12);
+  // The output as the design states it: below ground.
+  EXPECT_EQ(op.regulated_voltage, -12);
+  EXPECT_EQ(c.outputs[0].voltage, -12);
+  EXPECT_EQ(op.divider_error, 0);
 }
 
 // Flyback 10-15 V to 24 V 0.2 A (fast diode) and 5 V 0.5 A; N1 = 1.2, N2 = 0.266129,
@@ -286,8 +303,9 @@ TEST(OperatingPoint, AnOutputTheInputCannotReachIsNoOperatingPoint) {
 TEST(OperatingPoint, LoadsAtFullAndMinimumLoad) {
   EXPECT_EQ(load_currents(buck_25_40_to_5v(), load_level::minimum), (std::vector<double>{0.09}));
   EXPECT_EQ(load_currents(boost_8_10_to_12v(), load_level::minimum), (std::vector<double>{0.05}));
+  // Output 2 guarantees no minimum load (Ilmin 0): a tenth of its 0.5 A.
   EXPECT_EQ(load_currents(flyback_24v_and_5v(), load_level::minimum),
-            (std::vector<double>{0.02, 0.0}));
+            (std::vector<double>{0.02, 0.05}));
   EXPECT_EQ(load_currents(flyback_24v_and_5v(), load_level::full), (std::vector<double>{0.2, 0.5}));
 }
 

@@ -17,17 +17,20 @@ namespace qx::review::test {
 
 inline capacitor_part catalogue_capacitor(double capacitance, double esr, double voltage,
                                           double ripple) {
-  return {part_origin::catalogue, capacitance, esr, voltage, ripple};
+  return {part_origin::catalogue, capacitance, esr, voltage, ripple, std::nullopt};
 }
 
-inline capacitor_part stand_in_capacitor(double capacitance, double esr_max) {
-  return {part_origin::stand_in, capacitance, esr_max, std::nullopt, std::nullopt};
+// A stand-in output capacitor: any ESR of its window meets the design; the review computes the
+// ripple and losses with the ceiling.
+inline capacitor_part stand_in_capacitor(double capacitance, double esr_max, double esr_min = 0) {
+  return {part_origin::stand_in, capacitance,  esr_max,
+          std::nullopt,          std::nullopt, esr_window{esr_min, esr_max}};
 }
 
 // An input or general capacitor: only the capacitance comes from the catalogue, the voltage is the
 // "Vmax" the design asks of it; its ESR is not known.
 inline capacitor_part general_capacitor(double capacitance, double vmax) {
-  return {part_origin::catalogue, capacitance, 0, vmax, std::nullopt};
+  return {part_origin::catalogue, capacitance, 0, vmax, std::nullopt, std::nullopt};
 }
 
 inline diode_part schottky(double reverse, double current) {
@@ -277,7 +280,7 @@ inline built_design flyback(double vinmin, double vinmax, std::vector<output_des
   d.tamin = 0;
   d.tamax = 50;
   d.outputs = std::move(outs);
-  d.transformer = {transformer_origin::custom, lp};
+  d.transformer = {transformer_origin::custom, lp, 0};
   d.input_capacitors = {general_capacitor(47e-6, 20), general_capacitor(1e-6, 20)};
   d.other_parts = {{"Cc", part_origin::catalogue},
                    {"Rc", part_origin::catalogue},

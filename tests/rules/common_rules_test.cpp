@@ -65,6 +65,22 @@ TEST(ThermalRules, JunctionToAmbientOfEachPackage) {
   EXPECT_NEAR(junction_to_ambient(package_t, 5.0), 2 + 1 / (1 / 6.5 + 1 / 116.0), 1e-12);
 }
 
+// The heat sink for a θJA is the one that gives it back: T package, 1.125 W from 85 C to hold the
+// junction at 115 C needs θJA = 30 / 1.125 = 26.667; θCA = 24.667 C/W, so
+// Rs = 1 / (1 / 24.667 − 1 / 116) − 1.5 = 31.3 − 1.5 = 29.83 C/W.
+TEST(ThermalRules, TheHeatSinkForAJunctionToAmbient) {
+  const std::optional<double> sink = heat_sink_for(package_t, 30 / 1.125);
+  ASSERT_TRUE(sink.has_value());
+  EXPECT_NEAR(*sink, 1 / (1 / (30 / 1.125 - 2) - 1 / 116.0) - 1.5, 1e-9);
+  EXPECT_NEAR(junction_to_ambient(package_t, *sink), 30 / 1.125, 1e-9);
+  for (double theta : {3.0, 10.0, 34.0})
+    EXPECT_NEAR(junction_to_ambient(package_k, *heat_sink_for(package_k, theta)), theta, 1e-9);
+  // Not below the package's own junction to case, nor where the sink would have to be of
+  // nothing or less.
+  EXPECT_FALSE(heat_sink_for(package_t, 1.9).has_value());
+  EXPECT_FALSE(heat_sink_for(package_k, 1.5 + 1 / (1 / 1.4 + 1 / 67.0)).has_value());
+}
+
 // Losses that give no number, or a junction that never settles, leave the estimate unsettled.
 TEST(ThermalRules, AJunctionWithoutANumberOrASettlingPointIsNotSettled) {
   auto go_on = [](double change) { return change >= 0.25; };

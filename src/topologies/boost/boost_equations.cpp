@@ -147,7 +147,6 @@ complex_value loop_gain(const loop_model& loop, double rc, double cc, double w) 
 
 loss_model regulator_losses(double vinmin, double vout, double ilmax, double diode_drop,
                             rectifier_kind rectifier, double inductance) {
-  const bool fast_diode = rectifier == rectifier_kind::fast;
   loss_model losses;
   losses.vinmin = vinmin;
   losses.duty = duty_cycle(vinmin, vout, diode_drop);
@@ -157,12 +156,17 @@ loss_model regulator_losses(double vinmin, double vout, double ilmax, double dio
   double peak = losses.input_current + ripple / 2;
   double valley = losses.input_current - ripple / 2;
   losses.drive_ratio_27 = step_up_chip::drive_ratio_at_27(losses.input_current);
+  losses.switching = switching_loss(vout, peak, valley, rectifier);
+  return losses;
+}
+
+double switching_loss(double vout, double peak, double valley, rectifier_kind rectifier) {
+  const bool fast_diode = rectifier == rectifier_kind::fast;
   // The rectifier's recovery charge adds to the switch's turn-on loss: more for a fast-recovery
   // diode than for a Schottky.
   double at_peak = fast_diode ? 0.00227 : 0.002;
   double at_valley = fast_diode ? 0.00068 : 0.000455;
-  losses.switching = vout * peak * at_peak + vout * valley * at_valley;
-  return losses;
+  return vout * peak * at_peak + vout * valley * at_valley;
 }
 
 double regulator_dissipation(const loss_model& losses, double tj) {

@@ -116,6 +116,9 @@ struct loss_model {
 };
 loss_model regulator_losses(double vinmin, double vout, double ilmax, double diode_drop,
                             rectifier_kind rectifier, double inductance);
+// The switch's turn-on and turn-off loss at the switch current's peak and valley (the valley
+// at least 0), the rectifier's recovery charge with it.
+double switching_loss(double vout, double peak, double valley, rectifier_kind rectifier);
 // The whole dissipation with the junction at Tj: quiescent, drive, switch offset and resistance
 // (all following the temperature) and the switching loss.
 double regulator_dissipation(const loss_model& losses, double junction_temperature);

@@ -12,7 +12,8 @@ review::built_design built_design_of(const design& d, const stability_outcome& l
   review::built_design b = single_output_built_design(converter_kind::boost, d, d.req.vripple,
                                                       output_option(d.req) == option_adj, loop);
   b.outputs[0].ilmin = d.req.ilmin;
-  b.other_parts = {{"Cc", d.chosen.cc.origin}, {"Rc", d.chosen.rc.origin}};
+  b.other_parts = {{"Cc", d.chosen.cc.origin, d.chosen.cc.value},
+                   {"Rc", d.chosen.rc.origin, d.chosen.rc.value}};
   // The boost is designed for continuous conduction.
   b.assumed_mode = conduction_mode::continuous;
   b.controller.switch_drop = switch_drop;

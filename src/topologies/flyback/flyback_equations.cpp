@@ -229,7 +229,8 @@ limit_values output_limits(double vinmin, double lp, const outputs& o) {
 snubber_values snubber(double vinmax, double switch_voltage, double lp, double peak_current) {
   snubber_values s;
   s.clamp_voltage = switch_voltage + clamp_headroom;
-  s.cs = 0.02 * lp * square(peak_current) / (square(s.clamp_voltage) - square(switch_voltage));
+  s.cs = leakage_fraction * lp * square(peak_current) /
+         (square(s.clamp_voltage) - square(switch_voltage));
   double h = (s.clamp_voltage + switch_voltage - vinmax) * 0.5;
   s.rs = square(h) * 0.00192 / (square(peak_current) * lp);
   s.power = square(h) / s.rs;

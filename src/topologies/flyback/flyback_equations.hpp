@@ -41,6 +41,8 @@ inline constexpr double nominal_cin = 4.7e-05;                // F
 inline constexpr double nominal_cin2 = 1e-06;                 // F, tantalum
 inline constexpr double snubber_switch_voltage = 25;          // V: a snubber from here on
 inline constexpr double snubber_primary_inductance = 0.0002;  // H: or from here on
+// The primary's leakage inductance the snubber is sized for, as a fraction of Lp.
+inline constexpr double leakage_fraction = 0.02;
 inline constexpr double clamp_headroom = 7.5;        // V, clamp above the flyback switch voltage
 inline constexpr double snubber_diode_rating = 100;  // V, the 1N4148 of the snubber
 // The loop constant's transconductance term: the chip's 0.005 A/V times the 1.235 V reference,

@@ -21,20 +21,23 @@ review::built_design built_design_of(const design& d, const stability_outcome& l
     out.ripple_requirement = r.vripple;
     out.turns_ratio = d.transformer.turns[i];
     out.diode = built_diode(d.chosen.diode[i], r.diode);
-    out.output_capacitor = built_output_capacitor(d.chosen.cout[i], d.lim.esr_max[i]);
+    // The flyback's limits set only a ceiling on each output's ESR.
+    out.output_capacitor = built_output_capacitor(d.chosen.cout[i], 0, d.lim.esr_max[i]);
     b.outputs.push_back(out);
   }
   b.transformer.origin = d.transformer.source == transformer_source::standard
                              ? review::transformer_origin::standard
                              : review::transformer_origin::custom;
   b.transformer.primary_inductance = d.transformer.lp;
+  b.transformer.leakage_fraction = flyback::leakage_fraction;
   b.input_capacitors = {built_input_capacitor(d.chosen.cin), built_input_capacitor(d.chosen.cin2)};
   b.divider = built_divider(output_option(d.req) == option_adj, d.chosen.r1, d.chosen.r2);
-  b.other_parts = {{"Cc", d.chosen.cc.origin}, {"Rc", d.chosen.rc.origin}};
+  b.other_parts = {{"Cc", d.chosen.cc.origin, d.chosen.cc.value},
+                   {"Rc", d.chosen.rc.origin, d.chosen.rc.value}};
   if (d.lim.with_snubber) {
-    b.other_parts.push_back({"Ds", d.chosen.ds.origin});
-    b.other_parts.push_back({"Rs", d.chosen.rs.origin});
-    b.other_parts.push_back({"Cs", d.chosen.cs.origin});
+    b.other_parts.push_back({"Ds", d.chosen.ds.origin, d.chosen.ds.value});
+    b.other_parts.push_back({"Rs", d.chosen.rs.origin, d.chosen.rs.value});
+    b.other_parts.push_back({"Cs", d.chosen.cs.origin, d.chosen.cs.value});
     b.snubber = {d.chosen.rs.value, d.chosen.cs.value};
   }
   b.assumed_mode = d.transformer.mode;
