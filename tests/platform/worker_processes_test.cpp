@@ -52,6 +52,17 @@ TEST(WorkerProcesses, MessagesArriveInOrderAndThenTheEnd) {
   EXPECT_EQ(events[3].worker, *w);
 }
 
+TEST(WorkerProcesses, OneWaitGivesAMessageWholeThatCameInManyReads) {
+  worker_processes workers;
+  std::string why;
+  std::string large(1000000, 'y');
+  ASSERT_TRUE(workers.start([&](worker_channel& channel) { channel.send(large); }, why)) << why;
+  auto e = workers.next(10s);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->what, worker_event::kind::message);
+  EXPECT_EQ(e->bytes, large);
+}
+
 TEST(WorkerProcesses, AnExceptionOrADeathIsAnUncleanEnd) {
   worker_processes workers;
   std::string why;
