@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <set>
 #include <thread>
 
 #include "console/console.hpp"
@@ -96,6 +97,33 @@ TEST(PrinterFaults, AStoppedPrintoutIsNotSaidToBeAppended) {
       run_printing_in_child(room, kBothPrintouts, {"--printer", (room / "printer.prn").string()});
   EXPECT_EQ(messages(whole), std::vector<std::string>{}) << describe(whole);
   EXPECT_EQ(whole.stderr_text, "Printouts appended to " + (room / "printer.prn").string() + "\n");
+}
+
+// Pages for a file whose disk fills up: the printout is not delivered (the printer is not
+// ready), the PDF that was there keeps its pages byte for byte, and nothing of the new file is
+// left; a PNG page is not left half written either.
+TEST(PrinterFaults, PagesOnAFullDiskLeaveTheFileThatWasThere) {
+  for (const char* name : {"pages.pdf", "pages.png"}) {
+    TempDir dir;
+    const std::filesystem::path target = dir / name;
+    // The pages of a first run are the file that is there.
+    program_run first = run_printing_in_child(dir, kBothPrintouts, {"--printer", target.string()});
+    ASSERT_EQ(first.exit_code, 0) << describe(first);
+    const std::string before = read_file(target);
+    ASSERT_FALSE(before.empty()) << name;
+    std::set<std::string> names_before;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      names_before.insert(entry.path().filename().string());
+    program_run full =
+        run_printing_in_child(dir, kBothPrintouts, {"--printer", target.string()}, 2048);
+    EXPECT_EQ(full.exit_code, 0) << describe(full);
+    EXPECT_EQ(count(messages(full), kReady), 2) << name << describe(full);
+    EXPECT_EQ(read_file(target), before) << name;
+    std::set<std::string> names_after;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      names_after.insert(entry.path().filename().string());
+    EXPECT_EQ(names_after, names_before) << name;
+  }
 }
 
 struct page_device_case {
