@@ -14,6 +14,7 @@
 #include "cli/bom.hpp"
 #include "cli/design_outcome.hpp"
 #include "cli/pdf_report.hpp"
+#include "cli/requests.hpp"
 #include "cli/requirements_file.hpp"
 #include "cli/sweep.hpp"
 #include "model/text_encoding.hpp"
@@ -31,13 +32,6 @@
 
 namespace qx::cli {
 namespace {
-
-bool same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 converter_kind converter_of(const std::string& name) {
   std::optional<converter_kind> c = converter_named(name);

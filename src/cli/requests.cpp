@@ -18,19 +18,8 @@
 namespace qx::cli {
 namespace {
 
-bool same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 bool is_letter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
 }
 
 // What a scale letter multiplies by, as the dialogue's parser scales a typed number: capital M is
@@ -56,42 +45,6 @@ double scale_of(char letter) {
     default:
       return 1;
   }
-}
-
-// The exponents the dialogue's parser takes are below this in magnitude.
-constexpr long kExponentLimit = 64;
-
-// How a text has a decimal real's form: blanks, sign, digits, point, digits, exponent, as the
-// dialogue's parser takes it, with the exponent's magnitude (capped, so that no count of digits
-// can overflow it).
-enum class real_form { none, real, exponent_too_large };
-real_form form_of_real(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ')
-    ++i;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  std::size_t digits = 0;
-  while (i < text.size() && is_digit(text[i]))
-    ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && is_digit(text[i]))
-      ++i, ++digits;
-  }
-  if (digits == 0) return real_form::none;
-  long exponent = 0;
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    std::size_t exponent_digits = 0;
-    while (i < text.size() && is_digit(text[i])) {
-      if (exponent < kExponentLimit) exponent = exponent * 10 + (text[i] - '0');
-      ++i, ++exponent_digits;
-    }
-    if (exponent_digits == 0) return real_form::none;
-  }
-  if (i != text.size()) return real_form::none;
-  return exponent >= kExponentLimit ? real_form::exponent_too_large : real_form::real;
 }
 
 // A text echoed in a message, in quotes; a long one is cut.
@@ -318,7 +271,7 @@ inductor_answer inductor_of(const value_reader& in) {
 }
 
 buck_request buck_of(const given_values& values) {
-  const std::vector<value_record> records = buck::input_records(buck::design{});
+  const std::vector<value_record> records = input_records(buck::design{});
   value_reader in("buck", values, names_of(records, {&kInductorNames, &kThermalNames}));
   buck_request out;
   buck::requirements& r = out.requirements;
@@ -333,7 +286,7 @@ buck_request buck_of(const given_values& values) {
 }
 
 boost_request boost_of(const given_values& values) {
-  const std::vector<value_record> records = boost::input_records(boost::design{});
+  const std::vector<value_record> records = input_records(boost::design{});
   value_reader in("boost", values, names_of(records, {&kInductorNames, &kThermalNames}));
   boost_request out;
   boost::requirements& r = out.requirements;
@@ -351,7 +304,7 @@ boost_request boost_of(const given_values& values) {
 }
 
 buckboost_request buckboost_of(const given_values& values) {
-  const std::vector<value_record> records = buckboost::input_records(buckboost::design{});
+  const std::vector<value_record> records = input_records(buckboost::design{});
   value_reader in("buckboost", values, names_of(records, {&kThermalNames}));
   buckboost_request out;
   buckboost::requirements& r = out.requirements;
@@ -387,7 +340,7 @@ int flyback_outputs(const given_values& values) {
 flyback_request flyback_of(const given_values& values) {
   flyback::design shape;
   shape.req.output_count = flyback_outputs(values);
-  const std::vector<value_record> records = flyback::input_records(shape);
+  const std::vector<value_record> records = input_records(shape);
   const std::vector<std::string> count = {"outputs"};
   value_reader in("flyback", values,
                   names_of(records, {&count, &kTransformerNames, &kThermalNames}));
@@ -436,6 +389,13 @@ const given_value* given(const given_values& values, std::string_view name) {
 }
 
 }  // namespace
+
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
 
 engineering_number read_engineering_text(std::string_view text) {
   // The unit: the letters at the end. The number is the longest part before them that has a
@@ -537,20 +497,20 @@ struct request_form {
 const std::array<request_form, converter_kind_count> kRequestForms = {{
     {[](const given_values& v) -> design_request { return buck_of(v); },
      [] {
-       return names_of(buck::input_records(buck::design{}), {&kInductorNames, &kThermalNames});
+       return names_of(input_records(buck::design{}), {&kInductorNames, &kThermalNames});
      },
      [](const given_values& v, const catalogue_files&, const choice_offer& offer) {
        offer_single_output(v, offer, true);
      }},
     {[](const given_values& v) -> design_request { return boost_of(v); },
      [] {
-       return names_of(boost::input_records(boost::design{}), {&kInductorNames, &kThermalNames});
+       return names_of(input_records(boost::design{}), {&kInductorNames, &kThermalNames});
      },
      [](const given_values& v, const catalogue_files&, const choice_offer& offer) {
        offer_single_output(v, offer, true);
      }},
     {[](const given_values& v) -> design_request { return buckboost_of(v); },
-     [] { return names_of(buckboost::input_records(buckboost::design{}), {&kThermalNames}); },
+     [] { return names_of(input_records(buckboost::design{}), {&kThermalNames}); },
      [](const given_values& v, const catalogue_files&, const choice_offer& offer) {
        offer_single_output(v, offer, false);
      }},
@@ -559,7 +519,7 @@ const std::array<request_form, converter_kind_count> kRequestForms = {{
        flyback::design shape;
        shape.req.output_count = flyback::max_outputs;
        const std::vector<std::string> count = {"outputs"};
-       return names_of(flyback::input_records(shape), {&count, &kTransformerNames, &kThermalNames});
+       return names_of(input_records(shape), {&count, &kTransformerNames, &kThermalNames});
      },
      offer_flyback},
 }};

@@ -35,6 +35,9 @@ struct engineering_number {
   double value = 0;
 };
 
+// Two names alike but for the case of their letters.
+bool same_name(std::string_view a, std::string_view b);
+
 // Engineering notation as the dialogue's number entry takes it: a plain decimal real ("4.7",
 // "-10", "1E-3"), then a unit in letters if wanted; a unit that begins with a scale letter p, n,
 // u, m, K (or k) or M scales the number by it, as the dialogue's parser scales what is typed

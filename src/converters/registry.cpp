@@ -34,6 +34,7 @@ constexpr std::size_t alternative_of() {
 template <class Model>
 converter_descriptor describe() {
   constexpr auto kind = static_cast<converter_kind>(alternative_of<Model>());
+  static_assert(Model::kind == kind, "a model stands in design_model at its converter's place");
   return {
       identity_of(kind),
       [](const design_model& m) {

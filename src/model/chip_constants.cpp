@@ -1,5 +1,6 @@
 #include "model/chip_constants.hpp"
 
+#include "model/design_common.hpp"
 #include "model/notation.hpp"
 
 namespace qx {
@@ -18,6 +19,14 @@ double saturation_resistance(double tj) {
 
 double saturation_voltage(double tj) {
   return 0.776 - (tj - kReferenceTemperature) * 0.00167;
+}
+
+double switch_conduction_loss(double i, double d, double tj) {
+  return i * i * saturation_resistance(tj) * d + i * saturation_voltage(tj) * d;
+}
+
+double option_gain(int output_option) {
+  return output_option == option_12v || output_option == option_15v ? 74 : 51;
 }
 
 }  // namespace step_down_chip

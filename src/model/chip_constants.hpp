@@ -50,6 +50,12 @@ inline constexpr double duty_factor_knee = 0.55;
 // above 27 C.
 double saturation_resistance(double junction_temperature);  // Ohm
 double saturation_voltage(double junction_temperature);     // V
+// The saturated switch's conduction loss with the junction at Tj, for a switch current `current`
+// flowing for the fraction `duty` of the period: I² × Rsat × D + I × Vsat × D.
+double switch_conduction_loss(double current, double duty, double junction_temperature);  // W
+// The error amplifier's gain K of the loop: 74 for the 12 V and 15 V parts, 51 for the 5 V and
+// adjustable ones (an option index of output_option).
+double option_gain(int output_option);
 }  // namespace step_down_chip
 
 // The step-up chip (QX4402, QX3402): boost and flyback.

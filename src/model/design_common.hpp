@@ -11,7 +11,7 @@
 namespace qx {
 
 // The regulator's output-voltage option: fixed 5, 12 or 15 V parts, or adjustable.
-enum output_option : int { option_5v = 0, option_12v = 1, option_15v = 2, option_adj = 3 };
+enum regulator_option : int { option_5v = 0, option_12v = 1, option_15v = 2, option_adj = 3 };
 
 // "5.0", "12.0", "15.0" or "ADJ"; empty for any other index.
 std::string suffix_to_string(int index);

@@ -141,17 +141,31 @@ std::string number_text(double x) {
   return text;
 }
 
-bool convert_real(std::string_view text, double& value) {
+namespace {
+
+// The exponents a real may have are below this in magnitude.
+constexpr long kExponentLimit = 64;
+
+// A text read as a decimal real: its form, the sign, where the mantissa's digits and point stand
+// and the exponent (capped at the limit, so that no count of digits can overflow it).
+struct real_scan {
+  real_form form = real_form::none;
+  bool negative = false;
+  std::size_t mantissa_start = 0;
+  std::size_t mantissa_end = 0;
+  long exponent = 0;
+};
+
+real_scan scan_real(std::string_view text) {
+  real_scan scan;
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ')
     ++i;
-  std::size_t start = i;
-  bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
+    scan.negative = text[i] == '-';
     ++i;
   }
-  std::size_t mantissa_start = i;
+  scan.mantissa_start = i;
   std::size_t digits = 0;
   while (i < text.size() && is_digit(text[i]))
     ++i, ++digits;
@@ -160,38 +174,53 @@ bool convert_real(std::string_view text, double& value) {
     while (i < text.size() && is_digit(text[i]))
       ++i, ++digits;
   }
-  if (digits == 0) return false;
-  std::size_t mantissa_end = i;
+  if (digits == 0) return scan;
+  scan.mantissa_end = i;
   long exponent = 0;
+  bool exponent_negative = false;
   if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
     ++i;
-    bool exponent_negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
       exponent_negative = text[i] == '-';
       ++i;
     }
     std::size_t exponent_digits = 0;
     while (i < text.size() && is_digit(text[i])) {
-      if (exponent < 1000) exponent = exponent * 10 + (text[i] - '0');
-      ++i;
-      ++exponent_digits;
+      if (exponent < kExponentLimit) exponent = exponent * 10 + (text[i] - '0');
+      ++i, ++exponent_digits;
     }
-    if (exponent_digits == 0 || exponent >= 64) return false;
-    if (exponent_negative) exponent = -exponent;
+    if (exponent_digits == 0) return scan;
   }
-  if (i != text.size()) return false;
-  (void)start;
+  if (i != text.size()) return scan;
+  if (exponent >= kExponentLimit) {
+    scan.form = real_form::exponent_too_large;
+    return scan;
+  }
+  scan.exponent = exponent_negative ? -exponent : exponent;
+  scan.form = real_form::real;
+  return scan;
+}
+
+}  // namespace
+
+real_form form_of_real(std::string_view text) {
+  return scan_real(text).form;
+}
+
+bool convert_real(std::string_view text, double& value) {
+  const real_scan scan = scan_real(text);
+  if (scan.form != real_form::real) return false;
   // The validated mantissa with its exponent, in the form from_chars reads.
-  std::string plain(text.substr(mantissa_start, mantissa_end - mantissa_start));
+  std::string plain(text.substr(scan.mantissa_start, scan.mantissa_end - scan.mantissa_start));
   if (plain.front() == '.') plain.insert(0, 1, '0');
   if (plain.back() == '.') plain.pop_back();
   plain += 'e';
-  plain += std::to_string(exponent);
+  plain += std::to_string(scan.exponent);
   double magnitude = 0;
   auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), magnitude);
   if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(magnitude))
     return false;
-  value = negative ? -magnitude : magnitude;
+  value = scan.negative ? -magnitude : magnitude;
   return true;
 }
 

@@ -68,6 +68,9 @@ double parse_number(std::string_view text);
 // A plain decimal real (leading blanks, sign, digits, point, digits, exponent below 64 in
 // magnitude) filling the whole text; false when the text is not one.
 bool convert_real(std::string_view text, double& value);
+// Whether a text has that form, or would but for an exponent of 64 or more in magnitude.
+enum class real_form { none, real, exponent_too_large };
+real_form form_of_real(std::string_view text);
 
 // The 17-character real form of design files: a blank or '-', one digit, a point, ten digits,
 // 'E', the exponent's sign and two digits; eleven significant digits, the twelfth deciding

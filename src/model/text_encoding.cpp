@@ -7,8 +7,16 @@ constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 // The length of the valid UTF-8 character at the start of `text`, or 0 when none starts there.
 std::size_t character_length(std::string_view text) {
+  std::size_t valid = 0;
+  return utf8_character_length(text, valid);
+}
+
+}  // namespace
+
+std::size_t utf8_character_length(std::string_view text, std::size_t& valid) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(0);
+  valid = 1;
   if (lead < 0x80) return 1;
   std::size_t length = 0;
   unsigned char low = 0x80;
@@ -26,14 +34,15 @@ std::size_t character_length(std::string_view text) {
   } else {
     return 0;
   }
-  if (text.size() < length) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i)
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i >= text.size()) return 0;
+    const unsigned char lowest = i == 1 ? low : 0x80;
+    const unsigned char highest = i == 1 ? high : 0xBF;
+    if (byte(i) < lowest || byte(i) > highest) return 0;
+    valid = i + 1;
+  }
   return length;
 }
-
-}  // namespace
 
 bool is_utf8(std::string_view text) {
   while (!text.empty()) {

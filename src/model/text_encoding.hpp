@@ -10,6 +10,11 @@
 
 namespace qx {
 
+// The length of the well-formed UTF-8 character at the start of `text` (not empty), or 0 when
+// none starts there; `valid` is then how many of its bytes make the longest start of a
+// well-formed character, which one replacement character stands for (at least the first).
+std::size_t utf8_character_length(std::string_view text, std::size_t& valid);
+
 // True when the bytes are UTF-8 as a whole: no stray continuation byte, no character cut short,
 // no overlong form, no surrogate, nothing beyond U+10FFFF.
 bool is_utf8(std::string_view text);

@@ -19,34 +19,6 @@ namespace {
 constexpr long long kLongestSteppedLine = 1 << 16;
 constexpr int kLargestRadius = 1 << 20;
 
-// Liang-Barsky: cuts the segment to the box [low, high] in both axes; false when nothing is left.
-bool clip_segment(double& x1, double& y1, double& x2, double& y2, double low_x, double low_y,
-                  double high_x, double high_y) {
-  double t0 = 0, t1 = 1;
-  double dx = x2 - x1, dy = y2 - y1;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {x1 - low_x, high_x - x1, y1 - low_y, high_y - y1};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    double t = q[i] / p[i];
-    if (p[i] < 0) {
-      t0 = std::max(t0, t);
-    } else {
-      t1 = std::min(t1, t);
-    }
-    if (t0 > t1) return false;
-  }
-  double nx1 = x1 + t0 * dx, ny1 = y1 + t0 * dy;
-  x2 = x1 + t1 * dx;
-  y2 = y1 + t1 * dy;
-  x1 = nx1;
-  y1 = ny1;
-  return true;
-}
-
 }  // namespace
 
 Framebuffer::Framebuffer(int width, int height)
@@ -78,7 +50,7 @@ void Framebuffer::line(int x1, int y1, int x2, int y2) {
   if (std::llabs(bx - ax) > kLongestSteppedLine || std::llabs(by - ay) > kLongestSteppedLine) {
     double fx1 = static_cast<double>(ax), fy1 = static_cast<double>(ay);
     double fx2 = static_cast<double>(bx), fy2 = static_cast<double>(by);
-    if (!clip_segment(fx1, fy1, fx2, fy2, -1, -1, width_, height_)) return;
+    if (!clip_segment_to_box(fx1, fy1, fx2, fy2, -1, -1, width_, height_)) return;
     ax = std::llround(fx1);
     ay = std::llround(fy1);
     bx = std::llround(fx2);

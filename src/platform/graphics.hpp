@@ -28,7 +28,13 @@ class Graphics {
   virtual int max_y() const = 0;
 
   virtual void line(int x1, int y1, int x2, int y2) = 0;
-  virtual void rectangle(int x1, int y1, int x2, int y2) = 0;
+  // The four sides as lines, unless the screen draws rectangles of its own.
+  virtual void rectangle(int x1, int y1, int x2, int y2) {
+    line(x1, y1, x2, y1);
+    line(x2, y1, x2, y2);
+    line(x2, y2, x1, y2);
+    line(x1, y2, x1, y1);
+  }
   // Angles in degrees, counter-clockwise from the positive x direction as the eye sees it, the
   // arc running counter-clockwise from start to end.
   virtual void arc(int x, int y, int start_angle, int end_angle, int radius) = 0;

@@ -8,21 +8,10 @@
 #include <cstdio>
 
 #include "platform/page_printer.hpp"
+#include "platform/safe_file.hpp"
 
 namespace qx {
 namespace {
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 class FilePrinter : public Printer {
  public:

@@ -17,18 +17,6 @@ namespace {
 // How many names a new file is tried under before the folder is given up on.
 constexpr int kNameAttempts = 100;
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 std::string in_quotes(std::string_view name) {
   std::string text = "\"";
   text += name;
@@ -98,6 +86,18 @@ void flush_folder(const std::filesystem::path& target) {
 }
 
 }  // namespace
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
 
 file_write write_whole_file(const std::string& path, std::string_view bytes,
                             existing_file existing) {

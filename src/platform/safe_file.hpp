@@ -14,6 +14,10 @@
 
 namespace qx {
 
+// Writes all of `bytes` to the open descriptor, again after an interrupted write; false on an
+// error.
+bool write_all(int fd, std::string_view bytes);
+
 // What became of a write: done, or the target could not be opened (or made), or the bytes not
 // written; with the reason in a few words (the system's, or "no program reads the named pipe").
 struct file_write {

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/safe_file.hpp"
+
 namespace qx {
 namespace {
 
@@ -25,19 +27,6 @@ constexpr std::size_t read_chunk = 65536;
 // action for them, so that it never restores a terminal that is its parent's.
 constexpr std::array<int, 7> program_signals = {SIGINT, SIGTERM, SIGHUP, SIGSEGV,
                                                 SIGFPE, SIGBUS,  SIGQUIT};
-
-bool write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 // What a child does before its work: it leaves the terminal's process group, dies with its
 // parent, takes the default action on the program's signals, and writes nowhere but its pipe.
@@ -77,7 +66,7 @@ bool worker_channel::send(std::string_view bytes) {
   char header[frame_header];
   for (std::size_t i = 0; i < frame_header; ++i)
     header[i] = static_cast<char>((size >> (8 * i)) & 0xFF);
-  return write_all(fd_, header, frame_header) && write_all(fd_, bytes.data(), bytes.size());
+  return write_all(fd_, std::string_view(header, frame_header)) && write_all(fd_, bytes);
 }
 
 worker_processes::~worker_processes() {

@@ -154,6 +154,16 @@ double esr_to_analyse(double esr, double capacitance) {
   return 1 / (two_pi * kZeroAboveSwitching * switching_frequency * capacitance);
 }
 
+void build_step_up_controller(review::built_design& b, double switch_drop, const part& rc,
+                              const part& cc, double slope_compensation, double minimum_on_time) {
+  b.other_parts = {{"Cc", cc.origin, cc.value}, {"Rc", rc.origin, rc.value}};
+  b.controller.switch_drop = switch_drop;
+  b.controller.compensation_resistor = rc.value;
+  b.controller.compensation_capacitor = cc.value;
+  b.controller.slope_compensation = slope_compensation;
+  b.controller.minimum_on_time = minimum_on_time;
+}
+
 review::loop_result built_loop(const stability_outcome& s) {
   review::loop_result l;
   if (s.found) {

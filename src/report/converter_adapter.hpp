@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/chip_constants.hpp"
 #include "model/complex.hpp"
 #include "model/converter.hpp"
 #include "model/design_common.hpp"
@@ -17,6 +18,7 @@
 #include "report/design_report.hpp"
 #include "review/built_design.hpp"
 #include "rules/common_records.hpp"
+#include "rules/common_rules.hpp"
 #include "rules/design_run.hpp"
 #include "rules/stability.hpp"
 
@@ -77,13 +79,12 @@ std::vector<review::esr_end_loop> loop_at_esr_ends(const review::built_design& b
 
 // The built design of a single-output converter (buck, boost, buck-boost): its output, inductor,
 // input capacitor and divider from the model's requirements `req`, limits `lim` and chosen
-// parts `chosen`, with the ripple it is to meet and whether its regulator is adjustable.
+// parts `chosen`, with the ripple it is to meet.
 template <class Design>
-review::built_design single_output_built_design(converter_kind kind, const Design& d,
-                                                double ripple_requirement, bool adjustable,
+review::built_design single_output_built_design(const Design& d, double ripple_requirement,
                                                 const stability_outcome& loop) {
   review::built_design b;
-  b.kind = kind;
+  b.kind = Design::kind;
   build_common(b, d.req.common, d.results);
   review::output_design out;
   out.vout = d.req.vout;
@@ -97,10 +98,16 @@ review::built_design single_output_built_design(converter_kind kind, const Desig
   b.outputs = {out};
   b.inductor = built_inductor(d.chosen.inductor);
   b.input_capacitors = {built_input_capacitor(d.chosen.cin)};
-  b.divider = built_divider(adjustable, d.chosen.r1, d.chosen.r2);
+  b.divider = built_divider(adjustable(d), d.chosen.r1, d.chosen.r2);
   b.loop = built_loop(loop);
   return b;
 }
+
+// The controller of the step-up chip (the boost, the flyback): its switch's drop, the
+// compensation network on the Vc pin (Cc and Rc, the first of the other parts), the slope
+// compensation and the shortest on-time.
+void build_step_up_controller(review::built_design& b, double switch_drop, const part& rc,
+                              const part& cc, double slope_compensation, double minimum_on_time);
 
 // What a converter's rules give for its report: the columns as the screens show them, the
 // component column's parts (in its order) and the regulator with the origins of the parts they
@@ -135,10 +142,9 @@ std::vector<part_origin> origins_of(const std::vector<part*>& parts);
 // left it in the model with the outcome they found, otherwise analysed again from the chosen
 // parts) and the built design.
 template <class Design>
-design_report converter_report(converter_kind kind, const Design& d,
-                               const stability_outcome* settled) {
+design_report converter_report(const Design& d, const stability_outcome* settled) {
   report_pieces p;
-  p.converter = kind;
+  p.converter = Design::kind;
   if constexpr (requires { d.req.output_count; }) p.outputs = d.req.output_count;
   p.requirements = input_records(d);
   p.requirement_findings = check_requirements(d.req);
@@ -172,5 +178,21 @@ design_report converter_report(converter_kind kind, const Design& d,
       });
   return assemble_report(std::move(p));
 }
+
+namespace step_down_chip {
+
+// The built design of a converter on the step-down chip (the buck, the inverting buck-boost):
+// its one output, the conduction the loop model decided from the chosen inductor, and the
+// chip's switch drop and error-amplifier gain.
+template <class Design>
+review::built_design built_design_of(const Design& d, const stability_outcome& loop) {
+  review::built_design b = single_output_built_design(d, d.lim.vripple, loop);
+  b.assumed_mode = d.loop.model.mode;
+  b.controller.switch_drop = switch_drop;
+  b.controller.amplifier_gain = d.lim.option_gain;
+  return b;
+}
+
+}  // namespace step_down_chip
 
 }  // namespace qx

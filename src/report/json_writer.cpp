@@ -8,6 +8,8 @@
 
 #include <nlohmann/detail/conversions/to_chars.hpp>
 
+#include "model/text_encoding.hpp"
+
 namespace qx {
 namespace {
 
@@ -37,45 +39,6 @@ std::string_view escape_of(unsigned char byte, std::array<char, 6>& buffer) {
   if (byte >= 0x20) return {};
   buffer = {'\\', 'u', '0', '0', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
   return {buffer.data(), buffer.size()};
-}
-
-bool is_continuation(unsigned char byte, unsigned char lowest = 0x80,
-                     unsigned char highest = 0xBF) {
-  return byte >= lowest && byte <= highest;
-}
-
-// The length of the well-formed UTF-8 character at `at` (lead byte 0x80 or above), or 0 when it
-// is not one; `valid` is then how many of its bytes make the longest start of a well-formed
-// character, all of which one replacement character stands for (at least the first byte).
-std::size_t utf8_length(std::string_view s, std::size_t at, std::size_t& valid) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char lead = byte(at);
-  std::size_t length = 0;
-  unsigned char second_lowest = 0x80;
-  unsigned char second_highest = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) second_lowest = 0xA0;   // no overlong forms
-    if (lead == 0xED) second_highest = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) second_lowest = 0x90;   // no overlong forms
-    if (lead == 0xF4) second_highest = 0x8F;  // nothing beyond U+10FFFF
-  } else {
-    valid = 1;
-    return 0;
-  }
-  valid = 1;
-  for (std::size_t i = 1; i < length; ++i) {
-    if (at + i >= s.size()) return 0;
-    const bool fits = i == 1 ? is_continuation(byte(at + i), second_lowest, second_highest)
-                             : is_continuation(byte(at + i));
-    if (!fits) return 0;
-    valid = i + 1;
-  }
-  return length;
 }
 
 // The bytes that stand for themselves in a JSON string: all of ASCII but the control characters,
@@ -157,7 +120,7 @@ void append_json_string(std::string& out, std::string_view text) {
       continue;
     }
     std::size_t valid = 0;
-    if (std::size_t length = utf8_length(text, i, valid); length != 0) {
+    if (std::size_t length = utf8_character_length(text.substr(i), valid); length != 0) {
       i += length;
       continue;
     }

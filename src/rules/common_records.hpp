@@ -37,6 +37,14 @@ std::vector<value_record> records_of(const input_rows& rows);
 // has no record of keeps its value.
 void take_inputs(const input_rows& rows, const std::vector<value_record>& shown);
 
+// A design's input column, from the rows its converter makes of its requirements
+// (`input_rows_of(requirements)`, found by their type).
+template <class Design>
+std::vector<value_record> input_records(const Design& d) {
+  auto shown = d.req;
+  return records_of(input_rows_of(shown));
+}
+
 // A row of the component column: the part it shows, under its name, unit, check and help line.
 struct component_row {
   component_record shown;

@@ -33,13 +33,37 @@ finding switch_current_exceeded(double switch_limit) {
                  "Maximum switch current of " + format_fixed(switch_limit, 3, 1) + "A exceeded");
 }
 
+double divider_gain(double regulated_voltage) {
+  return regulated_voltage / reference_voltage - 1;
+}
+
+double divider_high_leg(double regulated_voltage, double low_leg) {
+  return divider_gain(regulated_voltage) * low_leg;
+}
+
+void set_divider_limits(double regulated_voltage, double& high_leg, double& low_leg) {
+  low_leg = divider_low_leg;
+  high_leg = divider_high_leg(regulated_voltage, low_leg);
+}
+
+void choose_divider(const catalogue_files& files, findings& notices, double high_leg_limit,
+                    double low_leg_limit, part& high_leg, part& low_leg) {
+  high_leg = find_resistor(files, notices, high_leg_limit, 1);
+  low_leg = find_resistor(files, notices, low_leg_limit, 1);
+}
+
 void reconcile_feedback_divider(part& high, part& low, double regulated_voltage) {
-  double g = regulated_voltage / reference_voltage - 1;
+  double g = divider_gain(regulated_voltage);
   if (low.edited) {
     high.type_value(g * low.value);
   } else if (high.edited && g > 0) {
     low.type_value(high.value / g);
   }
+}
+
+double loop_esr(const part& capacitor, double esr_max) {
+  const double esr = capacitor.rating_value("ESR");
+  return esr == 0 ? esr_max : esr;
 }
 
 part regulator_part(double output_voltage, std::string_view part_prefix, int output_option) {
@@ -54,6 +78,27 @@ part regulator_part(double output_voltage, std::string_view part_prefix, int out
 
 double input_capacitor_voltage(double vinmax) {
   return 5 * std::floor((1.2 * vinmax + 5) / 5);
+}
+
+part input_capacitor(const catalogue_files& files, findings& notices, double capacitance,
+                     double voltage_rating) {
+  part cin = find_general_capacitor(files, notices, capacitance);
+  cin.add_rating("Vmax", voltage_rating, "V");
+  return cin;
+}
+
+part inductor_for(const catalogue_files& files, findings& notices, conduction_mode mode,
+                  double inductance, double peak_current) {
+  return mode == conduction_mode::continuous
+             ? find_inductor(files, notices, inductance, peak_current)
+             : find_discontinuous_inductor(files, notices, inductance, peak_current);
+}
+
+part rectifier_for(const catalogue_files& files, findings& notices, rectifier_kind kind,
+                   double reverse_voltage, double current) {
+  return kind == rectifier_kind::fast
+             ? find_fast_diode(files, notices, reverse_voltage, current)
+             : find_schottky_diode(files, notices, reverse_voltage, current);
 }
 
 }  // namespace qx

@@ -22,7 +22,7 @@ bool adjustable(std::string_view option) {
   return option == kAdjustableOption;
 }
 
-diode_kind rectifier_kind(bool fast_diode) {
+diode_kind diode_kind_of(bool fast_diode) {
   return fast_diode ? diode_kind::plain : diode_kind::schottky;
 }
 
@@ -47,7 +47,7 @@ void boost_output_stage(schematic_canvas& c, double l, double cout, bool fast_di
   c.inductor_symbol(176, 192, 280, 192);
   c.text_centered2(228, 184, "L", value(l));
   c.junction_dot(280, 192);
-  c.diode_symbol(280, 192, 416, 192, diode_direction::forward, rectifier_kind(fast_diode));
+  c.diode_symbol(280, 192, 416, 192, diode_direction::forward, diode_kind_of(fast_diode));
   c.text_centered(348, 180, "D");
   c.junction_dot(416, 192);
   c.wire(416, 192, 568, 192);
@@ -59,26 +59,31 @@ void boost_output_stage(schematic_canvas& c, double l, double cout, bool fast_di
   c.ground_symbol(504, 264);
 }
 
+// The feedback divider of a step-down chip's adjustable output, from the feedback line to ground.
+void step_down_divider(schematic_canvas& c, double r1, double r2) {
+  c.wire(360, 280, 472, 280);
+  c.junction_dot(472, 280);
+  c.resistor_symbol(472, 216, 472, 280);
+  c.text_left2(480, 248, "R1", value(r1));
+  c.resistor_symbol(472, 280, 472, 344);
+  c.text_left2(480, 312, "R2", value(r2));
+  c.wire(472, 344, 472, 360);
+  c.ground_symbol(472, 360);
+}
+
 // The catch diode, the inductor and the feedback of a buck.
 void buck_output_stage(schematic_canvas& c, double l, bool fast_diode, double r1, double r2,
                        std::string_view option) {
   c.ground_symbol(176, 360);
   c.ground_symbol(280, 360);
-  c.diode_symbol(360, 136, 360, 232, diode_direction::forward, rectifier_kind(fast_diode));
+  c.diode_symbol(360, 136, 360, 232, diode_direction::forward, diode_kind_of(fast_diode));
   c.text_left(380, 184, "D1");
   c.inductor_symbol(360, 136, 472, 136);
   c.text_centered2(416, 128, "L1", value(l));
   c.junction_dot(472, 136);
   c.wire(472, 136, 472, 216);
   if (adjustable(option)) {
-    c.wire(360, 280, 472, 280);
-    c.junction_dot(472, 280);
-    c.resistor_symbol(472, 216, 472, 280);
-    c.text_left2(480, 248, "R1", value(r1));
-    c.resistor_symbol(472, 280, 472, 344);
-    c.text_left2(480, 312, "R2", value(r2));
-    c.wire(472, 344, 472, 360);
-    c.ground_symbol(472, 360);
+    step_down_divider(c, r1, r2);
   } else {
     c.wire(360, 280, 472, 280);
     c.wire(472, 216, 472, 280);
@@ -94,19 +99,12 @@ void buckboost_output_stage(schematic_canvas& c, double l, bool fast_diode, doub
   c.junction_dot(440, 136);
   c.inductor_symbol(360, 136, 360, 232);
   c.text_left2(372, 184, "L1", value(l));
-  c.diode_symbol(360, 136, 472, 136, diode_direction::reverse, rectifier_kind(fast_diode));
+  c.diode_symbol(360, 136, 472, 136, diode_direction::reverse, diode_kind_of(fast_diode));
   c.text_centered(416, 124, "D1");
   if (adjustable(option)) {
     c.junction_dot(472, 136);
     c.wire(472, 136, 472, 216);
-    c.wire(360, 280, 472, 280);
-    c.junction_dot(472, 280);
-    c.resistor_symbol(472, 216, 472, 280);
-    c.text_left2(480, 248, "R1", value(r1));
-    c.resistor_symbol(472, 280, 472, 344);
-    c.text_left2(480, 312, "R2", value(r2));
-    c.wire(472, 344, 472, 360);
-    c.ground_symbol(472, 360);
+    step_down_divider(c, r1, r2);
   } else {
     c.wire(360, 280, 360, 312);
     c.ground_symbol(360, 312);
@@ -136,7 +134,7 @@ void flyback_input_stage(schematic_canvas& c, bool fast_diode_1, double vinmin, 
   c.text_left2(242, 82, "Lp", value(lp));
   c.wire(296, 136, 280, 136);
   c.wire(280, 136, 280, 192);
-  c.diode_symbol(328, 40, 416, 40, diode_direction::forward, rectifier_kind(fast_diode_1));
+  c.diode_symbol(328, 40, 416, 40, diode_direction::forward, diode_kind_of(fast_diode_1));
   c.text_centered(372, 28, "D1");
   c.junction_dot(416, 40);
   c.wire(416, 40, 568, 40);
@@ -182,7 +180,7 @@ void flyback_outputs_1_2(schematic_canvas& c, double cout1, double vout1, double
   c.secondary_winding_symbol(328, 88, 328, 120, 3, output_dot(vout2));
   c.core_symbol(312, 60, 312, 116);
   c.wire(328, 120, 328, 136);
-  c.diode_symbol(328, 136, 416, 136, output_diode(vout2), rectifier_kind(fast_diode_2));
+  c.diode_symbol(328, 136, 416, 136, output_diode(vout2), diode_kind_of(fast_diode_2));
   c.text_centered(372, 124, "D2");
   c.wire(416, 136, 568, 136);
   c.junction_dot(568, 136);
@@ -203,7 +201,7 @@ void flyback_output_3(schematic_canvas& c, double cout3, bool fast_diode_3, doub
   c.wire(344, 152, 328, 152);
   c.secondary_winding_symbol(328, 152, 328, 232, 3, output_dot(vout3));
   c.core_symbol(312, 116, 312, 204);
-  c.diode_symbol(328, 232, 416, 232, output_diode(vout3), rectifier_kind(fast_diode_3));
+  c.diode_symbol(328, 232, 416, 232, output_diode(vout3), diode_kind_of(fast_diode_3));
   c.text_centered(372, 220, "D3");
   c.text_left2(340, 178, "N3", value(n3));
   c.wire(416, 232, 568, 232);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/design_common.hpp"
 #include "schematic/canvas.hpp"
 
 namespace qx {
@@ -31,6 +32,25 @@ void buck_schematic(schematic_canvas& canvas, double vinmin, double vinmax, doub
 void buckboost_schematic(schematic_canvas& canvas, double vinmin, double vinmax, double cin,
                          double r1, double r2, double l, double cout, bool fast_diode, double vout,
                          double ilmax, std::string_view option, bool military);
+
+// The layout of a converter on the step-down chip: buck_schematic or buckboost_schematic.
+using step_down_layout = void (*)(schematic_canvas& canvas, double vinmin, double vinmax,
+                                  double cin, double r1, double r2, double l, double cout,
+                                  bool fast_diode, double vout, double ilmax,
+                                  std::string_view option, bool military);
+// A design on the step-down chip drawn in its layout from its requirements `req` and chosen
+// parts `chosen` (its converter's output_option found by the requirements' type); the divider's
+// values only for the adjustable part.
+template <class Design>
+void draw_step_down_schematic(schematic_canvas& canvas, const Design& d, step_down_layout layout) {
+  const auto& p = d.chosen;
+  const int option = output_option(d.req);
+  const bool adjustable = option == option_adj;
+  layout(canvas, d.req.common.vinmin, d.req.common.vinmax, p.cin.value, adjustable ? p.r1.value : 0,
+         adjustable ? p.r2.value : 0, p.inductor.value, p.cout.value,
+         d.req.diode == rectifier_kind::fast, d.req.vout, d.req.ilmax, suffix_to_string(option),
+         military_range_required(d.req.common));
+}
 
 // Per-output values of a flyback, outputs 1 to 3 (only the first `outputs` are drawn).
 using flyback_output_values = std::array<double, 3>;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model/design_common.hpp"
+
 namespace qx {
 namespace {
 
@@ -37,6 +39,18 @@ TEST(StepDownChip, SaturatedSwitchOverTemperature) {
   EXPECT_GT(step_down_chip::saturation_resistance(20), 0.155);
   EXPECT_DOUBLE_EQ(step_down_chip::saturation_voltage(27), 0.776);
   EXPECT_DOUBLE_EQ(step_down_chip::saturation_voltage(127), 0.776 - 0.167);
+  // I² × Rsat × D + I × Vsat × D: 1 A for half the period at 27 C.
+  EXPECT_DOUBLE_EQ(step_down_chip::switch_conduction_loss(1, 0.5, 27), 0.1 + 0.388);
+  EXPECT_DOUBLE_EQ(step_down_chip::switch_conduction_loss(2, 0.25, 77),
+                   4 * 0.5 * 0.25 + 2 * (0.776 - 0.0835) * 0.25);
+  EXPECT_EQ(step_down_chip::switch_conduction_loss(0, 1, 27), 0);
+}
+
+TEST(StepDownChip, TheErrorAmplifiersGainFollowsTheOption) {
+  EXPECT_EQ(step_down_chip::option_gain(option_5v), 51);
+  EXPECT_EQ(step_down_chip::option_gain(option_adj), 51);
+  EXPECT_EQ(step_down_chip::option_gain(option_12v), 74);
+  EXPECT_EQ(step_down_chip::option_gain(option_15v), 74);
 }
 
 TEST(RegulatorFamily, FiguresTheRulesShare) {

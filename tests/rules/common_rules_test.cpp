@@ -124,6 +124,20 @@ TEST(CommonRules, InputCapacitorVoltageIsTheNextMultipleOfFiveVolts) {
   EXPECT_EQ(input_capacitor_voltage(20), 25);    // 1.2 × 20 = 24
   EXPECT_EQ(input_capacitor_voltage(12.5), 20);  // 15 exactly: the next one up
   EXPECT_EQ(input_capacitor_voltage(21), 30);
+  EXPECT_EQ(input_capacitor_voltage(25), 35);  // 1.2 × 25 + 5 = 35 exactly
+}
+
+TEST(CommonRules, FeedbackDividerOfAnAdjustableOutput) {
+  // R1 = (5.5 / 1.235 - 1) × 2000; an inverting output's divider senses its magnitude: R1 =
+  // (9 / 1.235 - 1) × 2000 = 12574.90 for -9 V; G = 0 at the reference itself.
+  EXPECT_NEAR(divider_high_leg(5.5, 2000), (5.5 / 1.235 - 1) * 2000, 1e-9);
+  EXPECT_NEAR(divider_high_leg(9, 2000), 12574.8987854, 1e-6);
+  EXPECT_EQ(divider_gain(1.235), 0);
+  double r1 = 0;
+  double r2 = 0;
+  set_divider_limits(24, r1, r2);
+  EXPECT_EQ(r2, 2000);
+  EXPECT_NEAR(r1, (24 / 1.235 - 1) * 2000, 1e-9);
 }
 
 TEST(CommonRules, RegulatorPartNumber) {

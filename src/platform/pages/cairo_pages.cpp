@@ -167,7 +167,6 @@ class VectorGraphics : public Graphics {
   int max_x() const override { return kWidth - 1; }
   int max_y() const override { return kHeight - 1; }
   void line(int x1, int y1, int x2, int y2) override;
-  void rectangle(int x1, int y1, int x2, int y2) override;
   void arc(int x, int y, int start_angle, int end_angle, int radius) override;
   void circle(int x, int y, int radius) override;
   void set_text_justify(text_horizontal horizontal, text_vertical vertical) override {
@@ -246,13 +245,6 @@ void VectorGraphics::line(int x1, int y1, int x2, int y2) {
   cairo_move_to(cr, page_x(ax), page_y(ay));
   cairo_line_to(cr, page_x(bx), page_y(by));
   cairo_stroke(cr);
-}
-
-void VectorGraphics::rectangle(int x1, int y1, int x2, int y2) {
-  line(x1, y1, x2, y1);
-  line(x2, y1, x2, y2);
-  line(x2, y2, x1, y2);
-  line(x1, y2, x1, y1);
 }
 
 void VectorGraphics::arc(int x, int y, int start_angle, int end_angle, int radius) {

@@ -105,10 +105,6 @@ void apply_esr_bound(output_limits& limits, double vinmin, double vinmax, double
   }
 }
 
-double divider_high_leg(double vout, double low_leg) {
-  return ((vout / reference_voltage) - 1) * low_leg;
-}
-
 loop_model loop_for(double vinmax, double vout, double ilmax, double min_duty, double inductor,
                     double cout, double esr, double rc) {
   loop_model loop;

@@ -85,9 +85,6 @@ output_limits first_limits(double vinmin, double vinmax, double vout, double ilm
 void apply_esr_bound(output_limits& limits, double vinmin, double vinmax, double vout, double ilmax,
                      double inductance);
 
-// High leg of the feedback divider for an adjustable output.
-double divider_high_leg(double vout, double low_leg);
-
 // The control loop with the chosen output capacitor, inductor and compensation resistor.
 struct loop_model {
   double load_resistance = 0;  // R = Vout / Ilmax

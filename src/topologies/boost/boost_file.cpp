@@ -6,6 +6,7 @@
 
 #include "model/record_binding.hpp"
 #include "rules/common_records.hpp"
+#include "rules/common_rules.hpp"
 #include "rules/converter_file.hpp"
 #include "topologies/boost/boost_rules.hpp"
 
@@ -18,10 +19,6 @@ using enum appfunction;
 using rows = single_output_rows<design, &output_option, &diode_drop>;
 constexpr auto real_field = &file_rows<design>::real;
 constexpr auto flag_field = &file_rows<design>::flag;
-
-bool adjustable(const design& d) {
-  return rows::adjustable(d);
-}
 
 field_table<design> make_fields() {
   return {
@@ -90,11 +87,6 @@ input_rows input_rows_of(requirements& r) {
   rows.push_back(real_input("Vripple", r.vripple, "V", af_ge_zero,
                             "Maximum voltage ripple at output (defaults to 1% of Vout)"));
   return rows;
-}
-
-std::vector<value_record> input_records(const design& d) {
-  requirements shown = d.req;
-  return records_of(input_rows_of(shown));
 }
 
 std::vector<value_record> limit_records(const design& d, limit_stage stage) {

@@ -5,6 +5,7 @@
 // what the loop and thermal checks found. Every screen column, the schematic, the part list and
 // the design file are views of it.
 
+#include "model/converter.hpp"
 #include "model/design_common.hpp"
 #include "model/part.hpp"
 #include "rules/design_steps.hpp"
@@ -72,6 +73,7 @@ struct loop_data {
 };
 
 struct design {
+  static constexpr converter_kind kind = converter_kind::boost;
   requirements req;
   inductor_design inductor;
   limits lim;

@@ -95,10 +95,7 @@ limits compute_limits(const requirements& r, const inductor_design& d) {
   output_limits first = first_limits(c.vinmin, c.vinmax, r.vout, r.ilmax, d.inductance, r.vripple,
                                      d.cap_ripple_current);
   limits lim;
-  if (output_option(r) == option_adj) {
-    lim.r2 = divider_low_leg;
-    lim.r1 = divider_high_leg(r.vout, lim.r2);
-  }
+  if (output_option(r) == option_adj) set_divider_limits(r.vout, lim.r1, lim.r2);
   apply_esr_bound(first, c.vinmin, c.vinmax, r.vout, r.ilmax, d.inductance);
   lim.esr_max = first.esr_max;
   lim.rc = first.network.rc;
@@ -116,20 +113,14 @@ parts select_parts(const requirements& r, const inductor_design& d, const limits
                    const catalogue_files& files, findings& notices) {
   parts p;
   p.cout = find_capacitor(files, notices, r.vout, lim.cout_min, d.cap_ripple_current, lim.esr_max);
-  p.cin = find_general_capacitor(files, notices, lim.cin);
   // The input capacitor must stand the highest input with margin.
-  p.cin.add_rating("Vmax", input_capacitor_voltage(r.common.vinmax), "V");
+  p.cin = input_capacitor(files, notices, lim.cin, input_capacitor_voltage(r.common.vinmax));
   p.cc = find_general_capacitor(files, notices, lim.cc);
   p.inductor = find_inductor(files, notices, d.inductance, d.peak_current);
-  if (output_option(r) == option_adj) {
-    p.r1 = find_resistor(files, notices, lim.r1, 1);
-    p.r2 = find_resistor(files, notices, lim.r2, 1);
-  }
+  if (output_option(r) == option_adj) choose_divider(files, notices, lim.r1, lim.r2, p.r1, p.r2);
   p.rc = find_compensation_resistor(files, notices, lim.rc);
   // The rectifier sees the output voltage in reverse and carries the load current in pulses.
-  p.diode = r.diode == rectifier_kind::fast
-                ? find_fast_diode(files, notices, 1.2 * r.vout, 2 * r.ilmax)
-                : find_schottky_diode(files, notices, 1.2 * r.vout, 2 * r.ilmax);
+  p.diode = rectifier_for(files, notices, r.diode, 1.2 * r.vout, 2 * r.ilmax);
   p.regulator = regulator_part_for(r, military_range_required(r.common));
   return p;
 }
@@ -141,9 +132,7 @@ void reconcile_divider(const requirements& r, parts& chosen) {
 
 loop_data analyse_loop(const requirements& r, const inductor_design& d, const limits& lim,
                        const parts& chosen) {
-  double esr = chosen.cout.rating_value("ESR");
-  if (esr == 0)
-    esr = lim.esr_max;  // a part without a rating (typed by the user) is taken at the limit
+  const double esr = loop_esr(chosen.cout, lim.esr_max);
   const double lc = chosen.inductor.value;
   const double co = chosen.cout.value;
   loop_data loop;

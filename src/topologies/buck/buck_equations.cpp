@@ -51,10 +51,6 @@ double discontinuous_peak_current(double vinmax, double vout, double ilmax, doub
                    (switching_frequency * inductance * vinmax));
 }
 
-double option_gain(int output_option_index) {
-  return output_option_index == option_12v || output_option_index == option_15v ? 74 : 51;
-}
-
 double ccm_factor(double duty) {
   return duty >= step_down_chip::duty_factor_knee
              ? 1.0
@@ -108,10 +104,6 @@ output_limits discontinuous_limits(double vinmax, double vout, double ilmax, dou
   return out;
 }
 
-double divider_high_leg(double vout, double low_leg) {
-  return ((vout / reference_voltage) - 1) * low_leg;
-}
-
 double continuous_loop_constant(double gain, double vinmax, double vout, double ccm) {
   return (gain * vinmax * reference_voltage * ccm) / (step_down_chip::ramp_amplitude * vout);
 }
@@ -158,11 +150,8 @@ loss_model regulator_losses(double vinmin, double vout, double ilmax, double dio
 }
 
 double regulator_dissipation(const loss_model& losses, double tj) {
-  double rsat = step_down_chip::saturation_resistance(tj);
-  double vsat = step_down_chip::saturation_voltage(tj);
-  double i = losses.load_current;
-  double d = losses.min_duty;
-  return i * i * rsat * d + i * vsat * d + losses.switching + losses.quiescent;
+  return step_down_chip::switch_conduction_loss(losses.load_current, losses.min_duty, tj) +
+         losses.switching + losses.quiescent;
 }
 
 }  // namespace qx::buck

@@ -7,6 +7,7 @@
 #include "model/complex.hpp"
 #include "model/converter.hpp"
 #include "model/design_common.hpp"
+#include "rules/step_down_chip.hpp"
 
 namespace qx::buck {
 
@@ -34,29 +35,17 @@ conduction_mode conduction(double inductance, double vout, double ilmax, double 
 double continuous_peak_current(double vinmax, double vout, double ilmax, double inductance);
 double discontinuous_peak_current(double vinmax, double vout, double ilmax, double inductance);
 
-// K of the loop: 51 for the 5 V and adjustable parts, 74 for the 12 V and 15 V parts.
-double option_gain(int output_option_index);
-
 // Duty-cycle factor of the continuous loop gain, and the discontinuous duty cycle and its factor.
 double ccm_factor(double duty);
 double dcm_duty_cycle(double vinmax, double vout, double ilmax, double inductance);
 double dcm_factor(double dcm_duty);
 
 // The output capacitor limits.
-struct output_limits {
-  double cout_min = 0;
-  double esr_max = 0;
-  double esr_min = 0;
-  double cap_ripple_current = 0;
-  double vripple = 0;
-};
+using step_down_chip::output_limits;
 output_limits continuous_limits(double vinmax, double vout, double inductance, double duty,
                                 double gain);
 output_limits discontinuous_limits(double vinmax, double vout, double ilmax, double inductance,
                                    double gain);
-
-// High leg of the feedback divider for an adjustable output.
-double divider_high_leg(double vout, double low_leg);
 
 // The control loop with the chosen output capacitor and inductor.
 struct loop_model {

@@ -5,6 +5,7 @@
 
 #include "model/record_binding.hpp"
 #include "rules/common_records.hpp"
+#include "rules/common_rules.hpp"
 #include "rules/converter_file.hpp"
 #include "topologies/buck/buck_rules.hpp"
 
@@ -23,10 +24,6 @@ using rows = single_output_rows<design, &output_option, &diode_drop>;
 constexpr auto real_field = &file_rows<design>::real;
 constexpr auto flag_field = &file_rows<design>::flag;
 constexpr auto mode_field = &file_rows<design>::mode;
-
-bool adjustable(const design& d) {
-  return rows::adjustable(d);
-}
 
 field_table<design> make_fields() {
   return {
@@ -102,11 +99,6 @@ input_rows input_rows_of(requirements& r) {
   rows.push_back(real_input("Ilmax", r.ilmax, "A", af_pos, "Maximum load current"));
   rows.push_back(rectifier_input("Diode", r.diode, "Rectifier diode type (Schottky or Fast)"));
   return rows;
-}
-
-std::vector<value_record> input_records(const design& d) {
-  requirements shown = d.req;
-  return records_of(input_rows_of(shown));
 }
 
 std::vector<value_record> limit_records(const design& d, limit_stage stage) {

@@ -4,6 +4,7 @@
 // take it: made from its model with the records the screens show and the loop analysed again
 // from the chosen parts.
 
+#include "report/converter_adapter.hpp"
 #include "report/design_report.hpp"
 #include "review/built_design.hpp"
 #include "rules/stability.hpp"
@@ -12,8 +13,9 @@
 namespace qx::buck {
 
 // The parts as chosen with their ratings and origins, the mode the design assumed, the loop as
-// analysed, the controller's parts and the junction temperature of a thermal check.
-review::built_design built_design_of(const design& d, const stability_outcome& loop);
+// analysed, the controller's parts and the junction temperature of a thermal check, as every
+// converter on the step-down chip builds them.
+using step_down_chip::built_design_of;
 
 // With `settled`: the loop as the rules left it in the model, with the outcome they found, for a
 // design whose parts have not changed since its stability step; otherwise analysed again.

@@ -7,10 +7,7 @@
 namespace qx::buck {
 
 int output_option(const requirements& r) {
-  if (nearly_equal(r.vout, 5)) return option_5v;
-  if (nearly_equal(r.vout, 12)) return option_12v;
-  if (nearly_equal(r.vout, 15)) return option_15v;
-  return option_adj;
+  return step_down_chip::option_of(r.vout);
 }
 
 double diode_drop(const requirements& r) {
@@ -85,56 +82,29 @@ std::optional<finding> check_switch_current(const requirements& r, inductor_desi
 
 limits compute_limits(const requirements& r, const inductor_design& d) {
   const double vinmax = r.common.vinmax;
-  limits lim;
-  lim.option_gain = option_gain(output_option(r));
-  output_limits out =
+  const int option = output_option(r);
+  const double gain = step_down_chip::option_gain(option);
+  const output_limits out =
       d.mode == conduction_mode::continuous
-          ? continuous_limits(vinmax, r.vout, d.inductance, d.duty_cycle, lim.option_gain)
-          : discontinuous_limits(vinmax, r.vout, r.ilmax, d.inductance, lim.option_gain);
-  lim.cout_min = out.cout_min;
-  lim.esr_max = out.esr_max;
-  lim.esr_min = out.esr_min;
-  lim.cap_ripple_current = out.cap_ripple_current;
-  lim.vripple = out.vripple;
-  if (output_option(r) == option_adj) {
-    lim.r2 = divider_low_leg;
-    lim.r1 = divider_high_leg(r.vout, lim.r2);
-  }
-  lim.cin = nominal_cin;
-  return lim;
+          ? continuous_limits(vinmax, r.vout, d.inductance, d.duty_cycle, gain)
+          : discontinuous_limits(vinmax, r.vout, r.ilmax, d.inductance, gain);
+  return step_down_chip::limits_of(out, option, r.vout, nominal_cin);
 }
 
 part regulator_for_range(const requirements& r) {
-  return regulator_part(r.vout, military_range_required(r.common) ? "QX3401K-" : "QX4401T-",
-                        output_option(r));
+  return step_down_chip::regulator(r.vout, military_range_required(r.common), output_option(r));
 }
 
 part regulator_for_package(const requirements& r, int package_kind) {
-  return regulator_part(r.vout, package_kind == package_k ? "QX3401K-" : "QX4401T-",
-                        output_option(r));
+  return step_down_chip::regulator(r.vout, package_kind == package_k, output_option(r));
 }
 
 parts select_parts(const requirements& r, const inductor_design& d, const limits& lim,
                    const catalogue_files& files, findings& notices) {
-  parts p;
-  p.cout = find_esr_capacitor(files, notices, r.vout, lim.cout_min, lim.cap_ripple_current,
-                              lim.esr_min, lim.esr_max);
-  p.cin = find_general_capacitor(files, notices, lim.cin);
-  // The input capacitor must stand the highest input with margin.
-  p.cin.add_rating("Vmax", input_capacitor_voltage(r.common.vinmax), "V");
-  p.inductor = d.mode == conduction_mode::continuous
-                   ? find_inductor(files, notices, d.inductance, d.peak_current)
-                   : find_discontinuous_inductor(files, notices, d.inductance, d.peak_current);
-  if (output_option(r) == option_adj) {
-    p.r1 = find_resistor(files, notices, lim.r1, 1);
-    p.r2 = find_resistor(files, notices, lim.r2, 1);
-  }
   // The catch diode stands the input when the switch is on; the fast kind with 20 % margin.
-  p.diode = r.diode == rectifier_kind::fast
-                ? find_fast_diode(files, notices, 1.2 * r.common.vinmax, 2 * r.ilmax)
-                : find_schottky_diode(files, notices, r.common.vinmax, 2 * r.ilmax);
-  p.regulator = regulator_for_range(r);
-  return p;
+  const double vinmax = r.common.vinmax;
+  const double diode_voltage = r.diode == rectifier_kind::fast ? 1.2 * vinmax : vinmax;
+  return step_down_chip::select_parts(r, d, lim, r.vout, diode_voltage, files, notices);
 }
 
 void reconcile_divider(const requirements& r, parts& chosen) {
@@ -145,9 +115,7 @@ void reconcile_divider(const requirements& r, parts& chosen) {
 loop_data analyse_loop(const requirements& r, const inductor_design& d, const limits& lim,
                        const parts& chosen) {
   const double vinmax = r.common.vinmax;
-  double esr = chosen.cout.rating_value("ESR");
-  if (esr == 0)
-    esr = lim.esr_max;  // a part without a rating (typed by the user) is taken at the limit
+  const double esr = loop_esr(chosen.cout, lim.esr_max);
   const double co = chosen.cout.value;
   const double lc = chosen.inductor.value;
   loop_data loop;

@@ -74,10 +74,6 @@ double discontinuous_peak_current(double vout, double ilmax, double inductance) 
   return std::sqrt((-2 * ilmax * vout) / (switching_frequency * inductance));
 }
 
-double option_gain(int output_option_index) {
-  return output_option_index == option_12v || output_option_index == option_15v ? 74 : 51;
-}
-
 double ccm_factor(double duty) {
   return duty >= step_down_chip::duty_factor_knee
              ? 1.0
@@ -133,18 +129,6 @@ output_limits discontinuous_limits(double vinmin, double vinmax, double vout, do
   out.cap_ripple_current = std::sqrt((-2 * vout * ilmax) / (switching_frequency * inductance));
   out.vripple = out.cap_ripple_current * out.esr_max;
   return out;
-}
-
-double divider_ratio(double vout) {
-  return (-vout / reference_voltage) - 1;
-}
-
-double divider_high_leg(double vout, double low_leg) {
-  return divider_ratio(vout) * low_leg;
-}
-
-double input_capacitor_voltage(double vinmax) {
-  return 5 * std::floor((1.2 * vinmax + 5) / 5);
 }
 
 double diode_reverse_voltage(double vinmax, double vout) {
@@ -214,11 +198,8 @@ loss_model regulator_losses(double vinmin, double vout, double diode_drop, doubl
 }
 
 double regulator_dissipation(const loss_model& losses, double tj) {
-  double rsat = step_down_chip::saturation_resistance(tj);
-  double vsat = step_down_chip::saturation_voltage(tj);
-  double i = losses.average_current;
-  double d = losses.duty;
-  return i * i * rsat * d + i * vsat * d + losses.switching + losses.quiescent;
+  return step_down_chip::switch_conduction_loss(losses.average_current, losses.duty, tj) +
+         losses.switching + losses.quiescent;
 }
 
 }  // namespace qx::buckboost

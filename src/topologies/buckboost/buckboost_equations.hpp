@@ -9,6 +9,7 @@
 #include "model/complex.hpp"
 #include "model/converter.hpp"
 #include "model/design_common.hpp"
+#include "rules/step_down_chip.hpp"
 
 namespace qx::buckboost {
 
@@ -65,21 +66,12 @@ inductor_choice choose_inductor(double vinmin, double vout, double ilmax, double
 double continuous_peak_current(double vout, double ilmax, double inductance, double duty);
 double discontinuous_peak_current(double vout, double ilmax, double inductance);
 
-// K of the loop: 51 for the 5 V and adjustable parts, 74 for the 12 V and 15 V parts.
-double option_gain(int output_option_index);
-
 // Duty-cycle factors of the loop gain, continuous and discontinuous conduction.
 double ccm_factor(double duty);
 double dcm_factor(double duty);
 
 // The output capacitor limits.
-struct output_limits {
-  double cout_min = 0;
-  double esr_max = 0;
-  double esr_min = 0;
-  double cap_ripple_current = 0;
-  double vripple = 0;
-};
+using step_down_chip::output_limits;
 output_limits continuous_limits(double vinmin, double vinmax, double vout, double ilmax,
                                 double diode_drop, double inductance, double duty, double gain);
 output_limits discontinuous_limits(double vinmin, double vinmax, double vout, double ilmax,
@@ -93,12 +85,6 @@ struct esr_window {
 esr_window output_esr_window(double vinmin, double vout, double inductance, double cout_min,
                              double duty, double factor, double gain);
 
-// The divider ratio G = (−Vout / 1.235) − 1 of an adjustable output (R1 = G × R2), and R1.
-double divider_ratio(double vout);
-double divider_high_leg(double vout, double low_leg);
-
-// Voltage rating asked of the input capacitor: the first multiple of 5 V above 1.2 × Vinmax.
-double input_capacitor_voltage(double vinmax);
 // Reverse voltage asked of the catch diode: it stands Vinmax + |Vout|, with 20 % margin.
 double diode_reverse_voltage(double vinmax, double vout);
 

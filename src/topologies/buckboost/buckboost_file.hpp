@@ -15,9 +15,8 @@
 
 namespace qx::buckboost {
 
-// The rows of the input column, made from the requirements' fields, and their records.
+// The rows of the input column, made from the requirements' fields.
 input_rows input_rows_of(requirements& r);
-std::vector<value_record> input_records(const design& d);
 // The limit column: after the inductor step only its entry; complete once the limits are known.
 std::vector<value_record> limit_records(const design& d, limit_stage stage);
 // The rows of the component column, showing `p` (the design's parts or a copy of them).

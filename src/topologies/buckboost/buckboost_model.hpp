@@ -7,8 +7,10 @@
 
 #include <array>
 
+#include "model/converter.hpp"
 #include "model/design_common.hpp"
 #include "model/part.hpp"
+#include "rules/step_down_chip.hpp"
 #include "topologies/buckboost/buckboost_equations.hpp"
 
 namespace qx::buckboost {
@@ -33,28 +35,10 @@ struct inductor_design {
   double switch_limit = 0;
 };
 
-struct limits {
-  double option_gain = 0;  // K
-  double cout_min = 0;
-  double esr_max = 0;
-  double esr_min = 0;
-  double cap_ripple_current = 0;
-  double vripple = 0;
-  double r1 = 0;  // the divider of the adjustable part
-  double r2 = 0;
-  double cin = 0;
-};
-
-// The chosen parts; R1 and R2 only for the adjustable part.
-struct parts {
-  part cout;
-  part cin;
-  part inductor;
-  part r1;
-  part r2;
-  part diode;
-  part regulator;
-};
+// The limit values of the parts and the chosen parts (R1 and R2 only for the adjustable part), as
+// every converter on the step-down chip holds them.
+using limits = step_down_chip::limits;
+using parts = step_down_chip::parts;
 
 // The loop data the stability check computes from the chosen parts; with `model.mode`
 // the conduction with the chosen inductor (until the loop is analysed, the one the limits
@@ -66,6 +50,7 @@ struct loop_data {
 };
 
 struct design {
+  static constexpr converter_kind kind = converter_kind::buckboost;
   requirements req;
   inductor_design inductor;
   limits lim;

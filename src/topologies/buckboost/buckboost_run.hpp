@@ -11,6 +11,7 @@
 #include "catalogue/catalogue.hpp"
 #include "rules/design_run.hpp"
 #include "rules/design_steps.hpp"
+#include "rules/step_down_chip.hpp"
 #include "topologies/buckboost/buckboost_model.hpp"
 
 namespace qx::buckboost {
@@ -23,13 +24,11 @@ struct answers {
 // The magnetics step for the answers: the inductor, and the checks that may stop the design
 // after it (false then, with their messages in the run).
 bool settle_magnetics(design& d, const answers& a, const catalogue_files& files, design_run& run);
-// The limits of the inductor the design chose, the conduction the loop assumes until it is
-// analysed, and the circuit parameters the limits give.
-void settle_limits(design& d);
-// The junction temperature with θJA.
-junction_estimate junction_of(const design& d, double theta_ja);
-// U1 of the package the thermal check settled.
-void fit_regulator_to_package(design& d);
+// The limits and their circuit parameters, the junction temperature and U1 of the package, as
+// every converter on the step-down chip settles them.
+using step_down_chip::fit_regulator_to_package;
+using step_down_chip::junction_of;
+using step_down_chip::settle_limits;
 
 using run_result = qx::run_result<design>;
 run_result run_design(const requirements& r, const answers& a, const catalogue_files& files);

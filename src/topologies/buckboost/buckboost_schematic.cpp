@@ -6,13 +6,7 @@
 namespace qx {
 
 void draw_schematic(schematic_canvas& canvas, const buckboost::design& d) {
-  const buckboost::parts& p = d.chosen;
-  const bool adjustable = buckboost::output_option(d.req) == option_adj;
-  buckboost_schematic(canvas, d.req.common.vinmin, d.req.common.vinmax, p.cin.value,
-                      adjustable ? p.r1.value : 0, adjustable ? p.r2.value : 0, p.inductor.value,
-                      p.cout.value, d.req.diode == rectifier_kind::fast, d.req.vout, d.req.ilmax,
-                      suffix_to_string(buckboost::output_option(d.req)),
-                      military_range_required(d.req.common));
+  draw_step_down_schematic(canvas, d, buckboost_schematic);
 }
 
 }  // namespace qx

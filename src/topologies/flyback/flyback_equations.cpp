@@ -237,10 +237,6 @@ snubber_values snubber(double vinmax, double switch_voltage, double lp, double p
   return s;
 }
 
-double divider_high_leg(double vout1, double low_leg) {
-  return (vout1 / reference_voltage - 1) * low_leg;
-}
-
 double input_capacitor_rating(double vinmax) {
   return 5 * std::trunc((1.2 * vinmax + 5) / 5);
 }

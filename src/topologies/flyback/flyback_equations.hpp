@@ -158,9 +158,6 @@ struct snubber_values {
 };
 snubber_values snubber(double vinmax, double switch_voltage, double lp, double peak_current);
 
-// High leg of the feedback divider for an adjustable output.
-double divider_high_leg(double vout1, double low_leg);
-
 // Lowest multiple of 5 V above 1.2 × Vinmax: the voltage rating of the input capacitors.
 double input_capacitor_rating(double vinmax);
 // Reverse voltage a rectifier must stand: its output plus the reflected input and clamp, 20 %

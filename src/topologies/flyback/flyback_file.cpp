@@ -8,6 +8,7 @@
 
 #include "model/record_binding.hpp"
 #include "rules/common_records.hpp"
+#include "rules/common_rules.hpp"
 #include "rules/converter_file.hpp"
 #include "topologies/flyback/flyback_rules.hpp"
 
@@ -22,10 +23,6 @@ constexpr std::string_view kTransformerDescription = "Primary-to-regulated outpu
 constexpr auto real_field = &file_rows<design>::real;
 constexpr auto flag_field = &file_rows<design>::flag;
 constexpr auto mode_field = &file_rows<design>::mode;
-
-bool adjustable(const design& d) {
-  return output_option(d.req) == option_adj;
-}
 
 std::size_t at(int i) {
   return static_cast<std::size_t>(i);
@@ -88,9 +85,9 @@ field_table<design> make_fields(int count) {
     }));
   }
   field r1 = real_field("R1", [](design& d) -> double& { return d.lim.r1; });
-  r1.present = adjustable;
+  r1.present = adjustable<design>;
   field r2 = real_field("R2", [](design& d) -> double& { return d.lim.r2; });
-  r2.present = adjustable;
+  r2.present = adjustable<design>;
   for (field f : {
            real_field("Cin", [](design& d) -> double& { return d.lim.cin; }),
            real_field("Cin2", [](design& d) -> double& { return d.lim.cin2; }),
@@ -211,11 +208,6 @@ input_rows input_rows_of(requirements& r) {
                               "Maximum voltage ripple at this output"));
   }
   return rows;
-}
-
-std::vector<value_record> input_records(const design& d) {
-  requirements shown = d.req;
-  return records_of(input_rows_of(shown));
 }
 
 std::vector<value_record> limit_records(const design& d) {

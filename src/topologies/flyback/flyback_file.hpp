@@ -15,9 +15,8 @@
 
 namespace qx::flyback {
 
-// The rows of the input column, made from the requirements' fields, and their records.
+// The rows of the input column, made from the requirements' fields.
 input_rows input_rows_of(requirements& r);
-std::vector<value_record> input_records(const design& d);
 // The limit column is filled once the limits are known.
 std::vector<value_record> limit_records(const design& d);
 // The limit column as far as it is filled: nothing, or every limit (the transformer step has no

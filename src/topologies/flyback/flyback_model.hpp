@@ -101,6 +101,7 @@ struct parts {
 };
 
 struct design {
+  static constexpr converter_kind kind = converter_kind::flyback;
   requirements req;
   transformer_design transformer;
   limits lim;

@@ -10,7 +10,7 @@ namespace qx::flyback {
 
 review::built_design built_design_of(const design& d, const stability_outcome& loop) {
   review::built_design b;
-  b.kind = converter_kind::flyback;
+  b.kind = design::kind;
   build_common(b, d.req.common, d.results);
   for (std::size_t i = 0; i < static_cast<std::size_t>(d.req.output_count); ++i) {
     const output_requirement& r = d.req.outputs[i];
@@ -32,8 +32,10 @@ review::built_design built_design_of(const design& d, const stability_outcome& l
   b.transformer.leakage_fraction = flyback::leakage_fraction;
   b.input_capacitors = {built_input_capacitor(d.chosen.cin), built_input_capacitor(d.chosen.cin2)};
   b.divider = built_divider(output_option(d.req) == option_adj, d.chosen.r1, d.chosen.r2);
-  b.other_parts = {{"Cc", d.chosen.cc.origin, d.chosen.cc.value},
-                   {"Rc", d.chosen.rc.origin, d.chosen.rc.value}};
+  // The flyback rules take the step-up chip's ramp and shortest pulse with their own figures.
+  build_step_up_controller(b, switch_drop, d.chosen.rc, d.chosen.cc,
+                           step_up_chip::compensation_ramp(current_sense_slope),
+                           burst_pulse_length);
   if (d.lim.with_snubber) {
     b.other_parts.push_back({"Ds", d.chosen.ds.origin, d.chosen.ds.value});
     b.other_parts.push_back({"Rs", d.chosen.rs.origin, d.chosen.rs.value});
@@ -42,17 +44,11 @@ review::built_design built_design_of(const design& d, const stability_outcome& l
   }
   b.assumed_mode = d.transformer.mode;
   b.loop = built_loop(loop);
-  // The flyback rules take the step-up chip's ramp and shortest pulse with their own figures.
-  b.controller.switch_drop = switch_drop;
-  b.controller.compensation_resistor = d.chosen.rc.value;
-  b.controller.compensation_capacitor = d.chosen.cc.value;
-  b.controller.slope_compensation = step_up_chip::compensation_ramp(current_sense_slope);
-  b.controller.minimum_on_time = burst_pulse_length;
   return b;
 }
 
 design_report report_of(const design& d, const stability_outcome* settled) {
-  design_report r = converter_report(converter_kind::flyback, d, settled);
+  design_report r = converter_report(d, settled);
   // The transformer after U1: the catalogue's standard part, or the one designed here (the
   // design's own winding data, not a stand-in).
   r.parts.push_back(

@@ -212,10 +212,7 @@ void compute_limits(const requirements& r, transformer_design& t, limits& lim) {
   lim.cout_min = values.cout_min;
   lim.rc = values.rc;
   lim.cc = values.cc;
-  if (output_option(r) == option_adj) {
-    lim.r2 = divider_low_leg;
-    lim.r1 = divider_high_leg(r.outputs[0].vout, lim.r2);
-  }
+  if (output_option(r) == option_adj) set_divider_limits(r.outputs[0].vout, lim.r1, lim.r2);
   lim.with_snubber = snubber_needed(r, t);
   if (lim.with_snubber) {
     snubber_values s = snubber(r.common.vinmax, t.switch_voltage, t.lp, t.peak_current);
@@ -247,21 +244,14 @@ parts select_parts(const requirements& r, transformer_design& t, const limits& l
     p.cout[i] = find_capacitor(files, notices, std::fabs(out.vout), lim.cout_min[i],
                                lim.secondary_peak_current[i], lim.esr_max[i]);
     const double voltage = rectifier_voltage(r.common.vinmax, out.vout, t.turns[i]);
-    p.diode[i] = out.diode == rectifier_kind::fast
-                     ? find_fast_diode(files, notices, voltage, 2 * out.ilmax)
-                     : find_schottky_diode(files, notices, voltage, 2 * out.ilmax);
+    p.diode[i] = rectifier_for(files, notices, out.diode, voltage, 2 * out.ilmax);
   }
   // Both input capacitors must stand the highest input with margin.
   const double input_rating = input_capacitor_rating(r.common.vinmax);
-  p.cin = find_general_capacitor(files, notices, lim.cin);
-  p.cin.add_rating("Vmax", input_rating, "V");
-  p.cin2 = find_general_capacitor(files, notices, lim.cin2);
-  p.cin2.add_rating("Vmax", input_rating, "V");
+  p.cin = input_capacitor(files, notices, lim.cin, input_rating);
+  p.cin2 = input_capacitor(files, notices, lim.cin2, input_rating);
   p.cc = find_general_capacitor(files, notices, lim.cc);
-  if (output_option(r) == option_adj) {
-    p.r1 = find_resistor(files, notices, lim.r1, 1);
-    p.r2 = find_resistor(files, notices, lim.r2, 1);
-  }
+  if (output_option(r) == option_adj) choose_divider(files, notices, lim.r1, lim.r2, p.r1, p.r2);
   p.rc = find_compensation_resistor(files, notices, lim.rc);
   if (snubber_needed(r, t)) {
     p.ds.value = snubber_diode_rating;
@@ -286,9 +276,7 @@ loop_model analyse_loop(const requirements& r, const transformer_design& t, cons
   per_output capacitance{};
   per_output esr{};
   for (std::size_t i = 0; i < static_cast<std::size_t>(r.output_count); ++i) {
-    esr[i] = chosen.cout[i].rating_value("ESR");
-    // A part without a rating (typed by the user) is taken at the limit.
-    if (esr[i] == 0) esr[i] = lim.esr_max[i];
+    esr[i] = loop_esr(chosen.cout[i], lim.esr_max[i]);
     capacitance[i] = chosen.cout[i].value;
   }
   return make_loop_model(r.common.vinmin, t.lp, t.duty_cycle, chosen.rc.value,

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "rules/common_rules.hpp"
+
 namespace qx::boost {
 namespace {
 

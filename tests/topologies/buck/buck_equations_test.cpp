@@ -75,10 +75,6 @@ TEST(BuckEquations, BoundariesOfTheFactors) {
   EXPECT_EQ(dcm_factor(0.28), 1.0);
   EXPECT_LT(dcm_factor(0.2799), 1.0);
   EXPECT_EQ(dcm_factor(0.3), 1.0);
-  EXPECT_EQ(option_gain(option_5v), 51);
-  EXPECT_EQ(option_gain(option_adj), 51);
-  EXPECT_EQ(option_gain(option_12v), 74);
-  EXPECT_EQ(option_gain(option_15v), 74);
 }
 
 TEST(BuckEquations, ContinuousCoutFloorAndTheWorstRippleVoltage) {
@@ -90,11 +86,6 @@ TEST(BuckEquations, ContinuousCoutFloorAndTheWorstRippleVoltage) {
   // Above the edge Vx is Vinmax.
   output_limits above = continuous_limits(15, 10, 1e-3, 0.5, 51);
   EXPECT_NEAR(above.cap_ripple_current, (5.0 * 15) / (1e-3 * 52000 * 10), 1e-12);
-}
-
-TEST(BuckEquations, FeedbackDivider) {
-  // R1 = (5.5 / 1.235 - 1) × 2000
-  EXPECT_NEAR(divider_high_leg(5.5, 2000), (5.5 / 1.235 - 1) * 2000, 1e-9);
 }
 
 }  // namespace

@@ -162,16 +162,6 @@ TEST(BuckBoostLimits, FactorsGainsAndRatings) {
   EXPECT_EQ(dcm_factor(0.28), 1.0);
   EXPECT_LT(dcm_factor(0.2799), 1.0);
   EXPECT_EQ(dcm_factor(0.3), 1.0);
-  EXPECT_EQ(option_gain(option_5v), 51);
-  EXPECT_EQ(option_gain(option_adj), 51);
-  EXPECT_EQ(option_gain(option_12v), 74);
-  EXPECT_EQ(option_gain(option_15v), 74);
-  // R1 = (9 / 1.235 - 1) × 2000 = 12574.90 for -9 V; G = 0 at -1.235 V.
-  EXPECT_NEAR(divider_high_leg(-9, 2000), 12574.8987854, 1e-6);
-  EXPECT_EQ(divider_ratio(-1.235), 0);
-  // 1.2 × 20 + 5 = 29 -> 25 V; 1.2 × 25 + 5 = 35 -> 35 V.
-  EXPECT_EQ(input_capacitor_voltage(20), 25);
-  EXPECT_EQ(input_capacitor_voltage(25), 35);
   // The diode stands (20 + 5) × 1.2 = 30 V.
   EXPECT_NEAR(diode_reverse_voltage(20, -5), 30, 1e-12);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "model/notation.hpp"
+#include "rules/common_rules.hpp"
 
 namespace qx::flyback {
 namespace {
