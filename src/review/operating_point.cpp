@@ -216,126 +216,114 @@ void take_ripple(output_point& out, const capacitor_part& c, RippleAt ripple_at)
   out.ripple = std::max(at_floor, at_ceiling);
 }
 
-corner_point buck_corner(const built_design& d, double vin, load_level load,
-                         const std::vector<double>& loads, double vout) {
+// The stage's solution taken into a corner: whether it regulates, and when it does the duty
+// cycles, the conduction, the inductor's ripple and the switch's and inductor's currents.
+void take_stage(corner_point& p, const stage_point& s) {
+  p.regulates = s.regulates;
+  if (!s.regulates) return;
+  p.duty = s.duty;
+  p.diode_duty = s.off_duty;
+  p.mode = s.mode;
+  p.inductor_ripple = s.ripple;
+  p.switch_current = s.on;
+  p.inductor = s.inductor;
+}
+
+// A single-output converter's stage at one corner: the inductor's voltages while the switch is
+// on and while the rectifier conducts, which current the load takes, whether the input current
+// flows through the inductor (its ripple is then the input capacitor's; otherwise the input
+// capacitor supplies the switch's pulses, the source their average), and the voltages the open
+// switch and the reversed rectifier stand.
+struct single_stage {
+  double on_voltage = 0;
+  double off_voltage = 0;
+  load_path path = load_path::rectifier;
+  bool input_through_inductor = false;
+  double switch_voltage = 0;
+  double diode_reverse_voltage = 0;
+};
+
+corner_point single_output_corner(const built_design& d, double vin, load_level load,
+                                  double current, double vout, const single_stage& stage) {
   corner_point p;
   p.vin = vin;
   p.load = load;
-  const output_design& o = d.outputs[0];
-  const double vd = o.diode.forward_drop;
-  const double vs = switch_drop;
-  const double current = loads[0];
-  // On: the inductor sees Vin − Vs − Vout; off: Vout + Vd (the rectifier holds the switch node
-  // at −Vd). Continuous D = (Vout + Vd) / (Vin − Vs + Vd), as the design's duty cycle.
+  const capacitor_part& c = d.outputs[0].output_capacitor;
   stage_point s =
-      solve_stage(vin - vs - vout, vout + vd, d.inductor.inductance, current, load_path::inductor);
+      solve_stage(stage.on_voltage, stage.off_voltage, d.inductor.inductance, current, stage.path);
   output_point out;
   out.load_current = current;
   out.voltage = vout;
-  p.regulates = s.regulates;
+  take_stage(p, s);
   if (s.regulates) {
-    p.duty = s.duty;
-    p.diode_duty = s.off_duty;
-    p.mode = s.mode;
-    p.inductor_ripple = s.ripple;
-    p.switch_current = s.on;
-    p.inductor = s.inductor;
     out.diode = s.off;
-    // The input capacitor supplies the switch's pulses; the source their average.
-    p.input_capacitor = capacitor_share(s.on, 0);
-    // The output capacitor takes the inductor current less the load: ΔI / √12 when continuous.
-    out.capacitor = capacitor_share(s.inductor, s.inductor_valley);
-    // Ripple: the ESR step is the inductor current's swing (ΔI; Ipk when discontinuous); the
-    // capacitive swing is the charge above the load, ΔI / (8 f C) when continuous.
-    double period = 1 / switching_frequency;
-    double swing = s.peak - s.inductor_valley;
-    double charge = charge_above(s.inductor_valley, s.peak, s.duty * period, current) +
-                    charge_above(s.peak, s.inductor_valley, s.off_duty * period, current);
-    take_ripple(out, o.output_capacitor,
-                [&](double esr) { return swing * esr + charge / o.output_capacitor.capacitance; });
+    p.input_capacitor = stage.input_through_inductor
+                            ? capacitor_share(s.inductor, s.inductor_valley)
+                            : capacitor_share(s.on, 0);
+    if (stage.path == load_path::inductor) {
+      // The output capacitor takes the inductor current less the load: ΔI / √12 when
+      // continuous. Ripple: the ESR step is the inductor current's swing (ΔI; Ipk when
+      // discontinuous); the capacitive swing is the charge above the load, ΔI / (8 f C) when
+      // continuous.
+      out.capacitor = capacitor_share(s.inductor, s.inductor_valley);
+      double period = 1 / switching_frequency;
+      double swing = s.peak - s.inductor_valley;
+      double charge = charge_above(s.inductor_valley, s.peak, s.duty * period, current) +
+                      charge_above(s.peak, s.inductor_valley, s.off_duty * period, current);
+      take_ripple(out, c, [&](double esr) { return swing * esr + charge / c.capacitance; });
+    } else {
+      out.capacitor = capacitor_share(s.off, 0);
+      take_ripple(out, c, [&](double esr) {
+        return rectifier_fed_ripple(s.off_start, s.off_end, s.off_duty, current, c, esr);
+      });
+    }
   }
-  p.switch_voltage = vin + vd;
-  out.diode_reverse_voltage = vin - vs;
+  p.switch_voltage = stage.switch_voltage;
+  out.diode_reverse_voltage = stage.diode_reverse_voltage;
   p.outputs.push_back(out);
   return p;
+}
+
+corner_point buck_corner(const built_design& d, double vin, load_level load,
+                         const std::vector<double>& loads, double vout) {
+  const double vd = d.outputs[0].diode.forward_drop;
+  const double vs = switch_drop;
+  // On: the inductor sees Vin − Vs − Vout; off: Vout + Vd (the rectifier holds the switch node
+  // at −Vd). Continuous D = (Vout + Vd) / (Vin − Vs + Vd), as the design's duty cycle.
+  return single_output_corner(d, vin, load, loads[0], vout,
+                              {.on_voltage = vin - vs - vout,
+                               .off_voltage = vout + vd,
+                               .path = load_path::inductor,
+                               .switch_voltage = vin + vd,
+                               .diode_reverse_voltage = vin - vs});
 }
 
 corner_point boost_corner(const built_design& d, double vin, load_level load,
                           const std::vector<double>& loads, double vout) {
-  corner_point p;
-  p.vin = vin;
-  p.load = load;
-  const output_design& o = d.outputs[0];
-  const double vd = o.diode.forward_drop;
+  const double vd = d.outputs[0].diode.forward_drop;
   const double vs = switch_drop;
-  const double current = loads[0];
   // On: the inductor sees Vin − Vs; off: Vout + Vd − Vin. Continuous
   // D = (Vout + Vd − Vin) / (Vout + Vd − Vs), as the design's duty cycle; IL = I / (1 − D).
-  stage_point s =
-      solve_stage(vin - vs, vout + vd - vin, d.inductor.inductance, current, load_path::rectifier);
-  output_point out;
-  out.load_current = current;
-  out.voltage = vout;
-  p.regulates = s.regulates;
-  if (s.regulates) {
-    p.duty = s.duty;
-    p.diode_duty = s.off_duty;
-    p.mode = s.mode;
-    p.inductor_ripple = s.ripple;
-    p.switch_current = s.on;
-    p.inductor = s.inductor;
-    out.diode = s.off;
-    // The inductor current flows from the input: its ripple is the input capacitor's.
-    p.input_capacitor = capacitor_share(s.inductor, s.inductor_valley);
-    out.capacitor = capacitor_share(s.off, 0);
-    take_ripple(out, o.output_capacitor, [&](double esr) {
-      return rectifier_fed_ripple(s.off_start, s.off_end, s.off_duty, current, o.output_capacitor,
-                                  esr);
-    });
-  }
-  p.switch_voltage = vout + vd;
-  out.diode_reverse_voltage = vout - vs;
-  p.outputs.push_back(out);
-  return p;
+  return single_output_corner(d, vin, load, loads[0], vout,
+                              {.on_voltage = vin - vs,
+                               .off_voltage = vout + vd - vin,
+                               .input_through_inductor = true,
+                               .switch_voltage = vout + vd,
+                               .diode_reverse_voltage = vout - vs});
 }
 
 corner_point buckboost_corner(const built_design& d, double vin, load_level load,
                               const std::vector<double>& loads, double vout) {
-  corner_point p;
-  p.vin = vin;
-  p.load = load;
-  const output_design& o = d.outputs[0];
-  const double vd = o.diode.forward_drop;
+  const double vd = d.outputs[0].diode.forward_drop;
   const double vs = switch_drop;
-  const double current = loads[0];
   // On: the inductor sees Vin − Vs; off: |Vout| + Vd. Continuous
   // D = (|Vout| + Vd) / (Vin − Vs + |Vout| + Vd), as the design's duty cycle; IL = I / (1 − D).
-  stage_point s =
-      solve_stage(vin - vs, vout + vd, d.inductor.inductance, current, load_path::rectifier);
-  output_point out;
-  out.load_current = current;
-  out.voltage = vout;
-  p.regulates = s.regulates;
-  if (s.regulates) {
-    p.duty = s.duty;
-    p.diode_duty = s.off_duty;
-    p.mode = s.mode;
-    p.inductor_ripple = s.ripple;
-    p.switch_current = s.on;
-    p.inductor = s.inductor;
-    out.diode = s.off;
-    p.input_capacitor = capacitor_share(s.on, 0);
-    out.capacitor = capacitor_share(s.off, 0);
-    take_ripple(out, o.output_capacitor, [&](double esr) {
-      return rectifier_fed_ripple(s.off_start, s.off_end, s.off_duty, current, o.output_capacitor,
-                                  esr);
-    });
-  }
   // The open switch stands the input plus the output and the diode drop.
-  p.switch_voltage = vin + vout + vd;
-  out.diode_reverse_voltage = vin - vs + vout;
-  p.outputs.push_back(out);
-  return p;
+  return single_output_corner(d, vin, load, loads[0], vout,
+                              {.on_voltage = vin - vs,
+                               .off_voltage = vout + vd,
+                               .switch_voltage = vin + vout + vd,
+                               .diode_reverse_voltage = vin - vs + vout});
 }
 
 // The flyback's outputs as the windings make them: output 1 as the divider sets it, the others
@@ -399,13 +387,8 @@ corner_point flyback_corner(const built_design& d, double vin, load_level load,
     reflected_current += currents[i] * d.outputs[i].turns_ratio;
   stage_point s = solve_stage(vin - vs, reflected_voltage, d.transformer.primary_inductance,
                               reflected_current, load_path::rectifier);
-  p.regulates = s.regulates;
+  take_stage(p, s);
   if (s.regulates) {
-    p.duty = s.duty;
-    p.diode_duty = s.off_duty;
-    p.mode = s.mode;
-    p.inductor_ripple = s.ripple;
-    p.switch_current = s.on;
     p.inductor = s.on;  // the primary winding carries the switch current
     p.input_capacitor = capacitor_share(s.on, 0);
   }
