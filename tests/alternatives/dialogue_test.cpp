@@ -11,8 +11,8 @@
 #include <ostream>
 #include <string>
 
-#include "support/console_fixture.hpp"
 #include "support/dialogue.hpp"
+#include "support/test_files.hpp"
 
 namespace qx::test {
 namespace {

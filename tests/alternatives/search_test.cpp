@@ -14,9 +14,9 @@
 #include "cli/design_outcome.hpp"
 #include "cli/requests.hpp"
 #include "review/findings.hpp"
-#include "support/console_fixture.hpp"
-#include "topologies/buck/buck_rules.hpp"
+#include "support/test_files.hpp"
 #include "topologies/buck/buck_report.hpp"
+#include "topologies/buck/buck_rules.hpp"
 #include "topologies/buck/buck_run.hpp"
 
 namespace qx::alternatives {

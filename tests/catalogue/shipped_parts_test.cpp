@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "support/console_fixture.hpp"
 #include "support/dialogue.hpp"
+#include "support/test_files.hpp"
 
 namespace qx::test {
 namespace {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/console_fixture.hpp"
+#include "support/program_run.hpp"
 
 namespace qx::test {
 

@@ -13,9 +13,9 @@
 
 #include "cli_support.hpp"
 #include "simulation/ngspice_engine.hpp"
-#include "support/console_fixture.hpp"
 #include "support/dialogue.hpp"
 #include "support/picture_files.hpp"
+#include "support/test_files.hpp"
 
 namespace qx::test {
 namespace {

@@ -27,7 +27,7 @@
 #include "converters/registry.hpp"
 #include "report/report_json.hpp"
 #include "shell/app.hpp"
-#include "support/console_fixture.hpp"
+#include "support/program_run.hpp"
 
 namespace qx::test {
 namespace {

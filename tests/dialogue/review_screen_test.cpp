@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "report/report_designs.hpp"
-#include "support/console_fixture.hpp"
 #include "support/dialogue.hpp"
+#include "support/test_files.hpp"
 
 namespace qx::test {
 namespace {

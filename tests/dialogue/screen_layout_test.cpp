@@ -13,8 +13,8 @@
 
 #include "platform/key_script.hpp"
 #include "report/report_designs.hpp"
-#include "support/console_fixture.hpp"
 #include "support/dialogue.hpp"
+#include "support/test_files.hpp"
 
 namespace qx::test {
 namespace {

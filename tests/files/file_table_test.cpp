@@ -10,7 +10,7 @@
 
 #include "model/design_records.hpp"
 #include "model/record_io.hpp"
-#include "support/console_fixture.hpp"
+#include "support/test_files.hpp"
 #include "topologies/boost/boost_file.hpp"
 #include "topologies/boost/boost_rules.hpp"
 #include "topologies/buck/buck_file.hpp"

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "support/console_fixture.hpp"
 #include "support/dialogue.hpp"
+#include "support/test_files.hpp"
 
 namespace qx {
 namespace {

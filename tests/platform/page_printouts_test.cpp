@@ -16,8 +16,8 @@
 #include "platform/page_printer.hpp"
 #include "platform/png_image.hpp"
 #include "platform/vector_graphics.hpp"
-#include "support/console_fixture.hpp"
 #include "support/dialogue.hpp"
+#include "support/test_files.hpp"
 
 namespace qx::test {
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/cp437.hpp"
 #include "platform/png_image.hpp"
 #include "platform/screen_model.hpp"
-#include "support/console_fixture.hpp"
+#include "support/test_files.hpp"
 
 namespace qx {
 namespace {

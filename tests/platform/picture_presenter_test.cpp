@@ -8,7 +8,7 @@
 #include "platform/picture_protocols.hpp"
 #include "platform/png_image.hpp"
 #include "schematic_pictures.hpp"
-#include "support/console_fixture.hpp"
+#include "support/test_files.hpp"
 #include "terminal_decoder.hpp"
 
 namespace qx {

@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <set>
 
-#include "support/console_fixture.hpp"
+#include "support/test_files.hpp"
 
 namespace qx::test {
 namespace {

@@ -11,7 +11,7 @@
 #include "plots/bode_plot.hpp"
 #include "schematic/canvas.hpp"
 #include "schematic/layouts.hpp"
-#include "support/console_fixture.hpp"
+#include "support/test_files.hpp"
 
 namespace qx {
 namespace {

@@ -9,8 +9,8 @@
 #include "platform/framebuffer.hpp"
 #include "platform/png_image.hpp"
 #include "plot_support.hpp"
-#include "support/console_fixture.hpp"
 #include "support/picture_files.hpp"
+#include "support/test_files.hpp"
 
 namespace qx {
 namespace {

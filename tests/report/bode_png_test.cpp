@@ -12,9 +12,9 @@
 #include "platform/png_image.hpp"
 #include "plots/bode_plot.hpp"
 #include "report_designs.hpp"
-#include "support/console_fixture.hpp"
 #include "support/dialogue.hpp"
 #include "support/picture_files.hpp"
+#include "support/test_files.hpp"
 
 namespace qx::test {
 namespace {

@@ -1,7 +1,7 @@
 #include "report_designs.hpp"
 
-#include "support/console_fixture.hpp"
 #include "support/dialogue.hpp"
+#include "support/test_files.hpp"
 
 namespace qx::test {
 

@@ -8,9 +8,9 @@
 
 #include "model/notation.hpp"
 #include "report_designs.hpp"
-#include "support/console_fixture.hpp"
 #include "support/dialogue.hpp"
 #include "support/report_check.hpp"
+#include "support/test_files.hpp"
 
 namespace qx::test {
 namespace {

@@ -10,8 +10,8 @@
 #include "report/simulation_input.hpp"
 #include "report_designs.hpp"
 #include "simulation/ngspice_engine.hpp"
-#include "support/console_fixture.hpp"
 #include "support/dialogue.hpp"
+#include "support/test_files.hpp"
 
 namespace qx::test {
 namespace {

@@ -16,7 +16,7 @@
 #include "dialogue/design.hpp"
 #include "platform/printer.hpp"
 #include "platform/scripted_terminal.hpp"
-#include "support/console_fixture.hpp"
+#include "support/program_run.hpp"
 
 namespace qx::test {
 

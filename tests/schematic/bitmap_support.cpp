@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "support/console_fixture.hpp"
+#include "support/test_files.hpp"
 
 namespace qx::test {
 

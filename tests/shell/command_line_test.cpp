@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/console_fixture.hpp"
 #include "support/dialogue.hpp"
+#include "support/test_files.hpp"
 
 namespace qx {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "support/console_fixture.hpp"
+#include "support/test_files.hpp"
 
 namespace qx::test {
 namespace {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/console_fixture.hpp"
+#include "support/program_run.hpp"
 
 namespace qx::test {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/console_fixture.hpp"
+#include "support/test_files.hpp"
 #include "topologies/boost/boost_equations.hpp"
 #include "topologies/boost/boost_rules.hpp"
 

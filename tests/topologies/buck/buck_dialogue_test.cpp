@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/console_fixture.hpp"
 #include "support/dialogue.hpp"
+#include "support/test_files.hpp"
 
 namespace qx::test {
 namespace {

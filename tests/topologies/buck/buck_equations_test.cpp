@@ -4,8 +4,6 @@
 
 #include <cmath>
 
-#include "dialogue/design.hpp"
-
 namespace qx::buck {
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/console_fixture.hpp"
+#include "support/test_files.hpp"
 #include "topologies/buck/buck_equations.hpp"
 #include "topologies/buck/buck_rules.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/console_fixture.hpp"
+#include "support/test_files.hpp"
 #include "topologies/buckboost/buckboost_rules.hpp"
 
 namespace qx::buckboost {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/console_fixture.hpp"
+#include "support/test_files.hpp"
 #include "topologies/flyback/flyback_equations.hpp"
 #include "topologies/flyback/flyback_rules.hpp"
 
