@@ -233,6 +233,12 @@ void show_message(std::string_view text) {
   message_and_key(text);
 }
 
+void show_refusal(std::string_view text) {
+  // Someone who types the number again at once loses nothing of it.
+  const int key = message_and_key(text);
+  if (key != key_escape) put_back_key(key);
+}
+
 void show_status(std::string_view text) {
   set_colours(colours().status);
   go_to(1, screen_rows());
@@ -475,10 +481,8 @@ double ask_positive_number(std::string_view prompt, std::string_view refusal) {
   for (;;) {
     double value = ask_number(prompt);
     if (value > 0) return value;
-    // The key that takes the refusal away is the first of the number typed again: someone who
-    // types on at once loses nothing of it. ESC answered "no" is no key of a number.
-    const int key = message_and_key(refusal);
-    if (key != key_escape) put_back_key(key);
+    // The key that takes the refusal away is the first of the number typed again.
+    show_refusal(refusal);
   }
 }
 

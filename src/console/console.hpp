@@ -136,6 +136,9 @@ void restore_screen(const ScreenModel& before);
 
 void show_prompt(std::string_view text);
 void show_message(std::string_view text);
+// A typed number refused: the message stays until the next key, and that key is given back to
+// be read again, the first key of what is typed next (ESC answered "no" is no such key).
+void show_refusal(std::string_view text);
 void show_status(std::string_view text);
 void clear_work_screen();
 bool ask_yes_no(std::string_view question);

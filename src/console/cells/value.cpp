@@ -59,10 +59,14 @@ bool real_value::edit(int& key, int x, int y, int width) {
     }
   }
   double typed = parse_number(typing.text());
-  bool accepted = run_check(check, typed);
-  if (accepted) value = typed;
+  if (!run_check(check, typed)) {
+    // The cell refused stays under the cursor, for the number typed again.
+    key = 0;
+    return false;
+  }
+  value = typed;
   key = d;
-  return accepted;
+  return true;
 }
 
 void real_value::fill_record(value_record& record) const {

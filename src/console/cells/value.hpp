@@ -16,7 +16,7 @@ class value_object {
   // Draws the value at the cursor in the colours in force.
   virtual void show() const = 0;
   // Edits the value in place starting from `key`; true when it changed. `key` returns the key
-  // that ended the edit.
+  // that ended the edit, or 0 when a typed number was refused (the cell keeps the cursor).
   virtual bool edit(int& key, int x, int y, int width) = 0;
   // Puts the value into a record of the design file's lists.
   virtual void fill_record(value_record& record) const = 0;

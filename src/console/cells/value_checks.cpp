@@ -20,18 +20,18 @@ bool run_check(appfunction check, double value) {
       return true;
     case appfunction::af_pos:
       if (value > 0) return true;
-      show_message("This value must be > 0");
+      show_refusal("This value must be > 0");
       return false;
     case appfunction::af_ge_zero:
       if (value >= 0) return true;
-      show_message("This value must be >= 0");
+      show_refusal("This value must be >= 0");
       return false;
     case appfunction::af_neg:
       if (value < 0) return true;
-      show_message("This value must be < 0");
+      show_refusal("This value must be < 0");
       return false;
     case appfunction::af_false:
-      show_message("This value may not be changed here");
+      show_refusal("This value may not be changed here");
       return false;
   }
   internal_inconsistency("Illegal appfunction passed to af_to_name");

@@ -118,6 +118,31 @@ TEST(ParamListEdit, CursorMovesAndResults) {
   }
 }
 
+// A number a cell refuses ("This value must be > 0") leaves the cursor on that cell, and the key
+// that takes the message away is the first key of what follows: typed on at once, the number
+// goes whole into the cell it was meant for.
+TEST(ParamListEdit, TheKeyAfterARefusalBeginsTheNumberInTheSameCell) {
+  const cursor_case cases[] = {
+      {"0 <Enter> 3 . 3 <Enter> <End>", true, {3.3, 2, 3}},
+      {"<Down> - 1 <Enter> 1 5 <Enter> <End>", true, {1, 15, 3}},
+      {"0 <Down> 4 <Down> <End>", true, {4, 2, 3}},
+      // Whatever key takes the message away does what it does in the column.
+      {"0 <Enter> <Down> 7 <Enter> <End>", true, {1, 7, 3}},
+      {"0 <Enter> <Enter> <Enter> 9 <Enter> <End>", true, {1, 2, 9}},
+      {"<Down> 0 <Up> <Up> 6 <Enter> <End>", true, {6, 2, 3}},
+      {"0 <Enter> <End>", false, {1, 2, 3}},
+  };
+  for (const auto& c : cases) {
+    ScriptedConsole con(c.keys);
+    param_list list = make_list();
+    add_reals(list, 3);
+    EXPECT_EQ(list.edit_list(), c.changed) << c.keys;
+    for (std::size_t i = 0; i < 3; ++i)
+      EXPECT_DOUBLE_EQ(list.at(i).real()->value, c.values[i]) << c.keys << " entry " << i;
+    EXPECT_EQ(con.terminal().keys_read(), test::keys(c.keys).size()) << c.keys;
+  }
+}
+
 TEST(ParamListEdit, HighlightShowsTheDescriptionAndMarksChanges) {
   ScriptedConsole con("<Down>");
   param_list list = make_list();

@@ -26,7 +26,8 @@ TEST(RealValueEdit, TypingRules) {
       {"5", "- 1 <Enter>", appfunction::af_true, true, 51, key_enter},
       {"5", "<Bksp> <Enter>", appfunction::af_true, false, 1.5, '5'},
       {"5", "<Left> <Left>", appfunction::af_true, false, 1.5, '5'},
-      {"5", "<Bksp> <Up> x", appfunction::af_pos, false, 1.5, key_up},
+      // A refused number leaves the cell under the cursor: no key moves it.
+      {"5", "<Bksp> <Up> x", appfunction::af_pos, false, 1.5, 0},
       {"5", "<Bksp> <Up>", appfunction::af_true, true, 0, key_up},
       {"5", "<Bksp> <Down>", appfunction::af_ge_zero, true, 0, key_down},
       {"-", "<Enter>", appfunction::af_true, true, 0, key_enter},
@@ -35,7 +36,7 @@ TEST(RealValueEdit, TypingRules) {
       {"1", "0 m <Bksp> <Bksp> <Enter>", appfunction::af_pos, true, 1, key_enter},
       {"3", "k x y <Enter>", appfunction::af_pos, true, 3000, key_enter},
       {"7", "<Right> <Esc> n <Enter>", appfunction::af_pos, true, 7, key_enter},
-      {"3", "<Enter> x", appfunction::af_false, false, 1.5, key_enter},
+      {"3", "<Enter> x", appfunction::af_false, false, 1.5, 0},
   };
   for (const auto& c : cases) {
     ScriptedConsole con(c.keys);
@@ -64,6 +65,8 @@ TEST(RealValueEdit, RejectionShowsTheChecksMessage) {
   int key = '5';
   EXPECT_FALSE(v.edit(key, 40, 10, 15));
   EXPECT_EQ(con.row(1), "This value must be > 0...  Press any key to continue");
+  // The key that took the message away is not lost: it is the next key read.
+  EXPECT_EQ(read_raw_key(), 'x');
 }
 
 TEST(RealValueEdit, LongNumbersScrollInTheField) {

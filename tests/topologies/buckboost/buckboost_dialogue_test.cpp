@@ -92,11 +92,12 @@ TEST(BuckBoostInputs, EachCheckAloneTheBoundariesAndSeveralInOrder) {
 
 TEST(BuckBoostInputs, PositiveOutputVoltageCannotBeEntered) {
   TempDir dir;
-  // 5 at Vout is refused (the cursor moves on to Ilmax); back up and type -5.
-  program_run run = run_headless(
-      dir.path(), std::string(past_titles) +
-                      "n 4\n12<Enter>20<Enter>25<Enter>0<Enter>5<Enter> x <Up> -5<Enter>"
-                      ".5<Enter><End> n");
+  // 5 at Vout is refused and the cursor stays on Vout; x takes the message away and, no key of
+  // a number, leaves the cell as it is; -5 is typed into it.
+  program_run run =
+      run_headless(dir.path(), std::string(past_titles) +
+                                   "n 4\n12<Enter>20<Enter>25<Enter>0<Enter>5<Enter> x -5<Enter>"
+                                   ".5<Enter><End> n");
   EXPECT_EQ(messages(run), (std::vector<std::string>{"This value must be < 0"})) << describe(run);
   std::string refused = screen_at_prompt(run, "This value must be < 0");
   EXPECT_EQ(screen_column(refused, 9, 9, 3, 27)[0], "Vout =  5");
