@@ -162,6 +162,87 @@ TEST_P(AlternativeInTheDialogue, ClearsTheCautionAndIsSavedRecalledAndReviewedWi
   EXPECT_TRUE(found);
 }
 
+// The most common step-down design, 10-14 V to 5 V at 1 A, 0 to 50 C, on the shipped catalogues:
+// its output capacitor is a real part, its loop has less than the 45 degrees it is designed to
+// (a caution), and the first alternative the review lists is a larger capacitor that clears it.
+// Taken, saved and recalled, the design keeps that part and has no such finding; the part is the
+// one the design command's --alternatives ranks first, with the same margin.
+TEST(MostCommonBuck, TheAlternativeAbove45DegreesIsTakenSavedAndRecalled) {
+  TempDir dir;  // the shipped catalogues (run_headless copies them)
+  const std::string requirements =
+      "n 3\n10<Enter>14<Enter>50<Enter>0<Enter>5<Enter>1<Enter>S<Enter><End>\ny\n";
+  program_run run = run_headless(dir.path(), std::string(past_titles) + requirements +
+                                                 "<F2> A 1 x <End>\n"
+                                                 "n n n y common.dsn<Enter>\n"
+                                                 "x x n n n\n");
+  ASSERT_EQ(run.exit_code, 0) << describe(run);
+  const std::string review = screen_at_prompt(run, "Review: A alternatives");
+  EXPECT_NE(review.find("caution The phase margin is"), std::string::npos) << review;
+  const std::string listed = screen_at_prompt(run, kAlternativesPrompt);
+  const std::size_t first = listed.find("\n1. Cout ");
+  ASSERT_NE(first, std::string::npos) << listed;
+  EXPECT_NE(listed.find("clears", first), std::string::npos) << listed;
+  EXPECT_LT(listed.find("low_phase_margin", first), listed.find("\n2. ")) << listed;
+
+  // The command's ranking of the same design on the same catalogues.
+  command_run command = run_command({"-C",
+                                     dir.path().string(),
+                                     "design",
+                                     "buck",
+                                     "--set",
+                                     "Vinmin=10",
+                                     "--set",
+                                     "Vinmax=14",
+                                     "--set",
+                                     "Tamax=50",
+                                     "--set",
+                                     "Tamin=0",
+                                     "--set",
+                                     "Vout=5",
+                                     "--set",
+                                     "Ilmax=1",
+                                     "--set",
+                                     "Diode=S",
+                                     "--alternatives",
+                                     "1"});
+  ASSERT_EQ(command.exit_code, 0) << command.stderr_text;
+  const json designed = json::parse(command.stdout_text);
+  const json& before = designed.at("parts").at(0);
+  ASSERT_EQ(before.at("name"), "Cout");
+  EXPECT_EQ(before.at("origin"), "catalogue");
+  EXPECT_FALSE(before.at("sources").empty());
+  EXPECT_LT(designed.at("loop").at("phase_margin_deg").get<double>(), 45.0);
+  EXPECT_TRUE(has(codes_of(designed), "low_phase_margin"));
+  const json& best = designed.at("alternatives").at("ranked").at(0);
+  ASSERT_EQ(best.at("parts").size(), 1u) << best.dump(1);
+  const json& larger = best.at("parts")[0];
+  ASSERT_EQ(larger.at("name"), "Cout");
+  EXPECT_GT(larger.at("value").get<double>(), before.at("value").get<double>());
+  const double best_margin = best.at("design").at("loop").at("phase_margin_deg").get<double>();
+  EXPECT_GT(best_margin, 45.0);
+  EXPECT_NE(listed.find(larger.at("sources")[0].at("part_number").get<std::string>(), first),
+            std::string::npos)
+      << listed;
+
+  // Taken in the dialogue: the design at the end and the one recalled from its file.
+  program_run recalled = run_headless(
+      dir.path(), std::string(past_titles) + "o common.dsn<Enter> <F2> <End> n x x n n n\n");
+  ASSERT_EQ(recalled.exit_code, 0) << describe(recalled);
+  const std::string recalled_review = screen_at_prompt(recalled, "Review: A alternatives");
+  ASSERT_FALSE(recalled_review.empty()) << describe(recalled);
+  EXPECT_EQ(recalled_review.find("The phase margin is"), std::string::npos) << recalled_review;
+  for (const program_run* r : {&run, &recalled}) {
+    const json report = json::parse(r->report_text);
+    EXPECT_FALSE(has(codes_of(report), "low_phase_margin")) << report.at("review").dump(1);
+    // The same loop as the command reviewed for that set; the tolerance is rounding only.
+    EXPECT_NEAR(report.at("loop").at("phase_margin_deg").get<double>(), best_margin, 1e-9);
+    const json& cout = report.at("parts").at(0);
+    EXPECT_EQ(cout.at("value"), larger.at("value"));
+    EXPECT_EQ(cout.at("sources"), larger.at("sources"));
+    EXPECT_EQ(cout.at("origin"), "catalogue");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(OnePerConverter, AlternativeInTheDialogue, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
