@@ -133,12 +133,13 @@ class loop_memo {
   std::map<std::vector<double>, std::pair<decltype(Design::loop), stability_outcome>> loops_;
 };
 
-// The design as built with its parts as they stand: the loop settled with them, then reviewed.
+// The design as built with its parts as they stand: the loop settled with them, then reviewed as
+// far as ranking it needs (the report of a set taken reviews it whole).
 template <class Design>
 review::design_review review_of(Design& d, stability_outcome& loop,
                                 loop_memo<Design>* memo = nullptr) {
   loop = memo != nullptr ? memo->settle(d) : settle_loop(d);
-  return review::review_design(built_design_of(d, loop));
+  return review::review_design(built_design_of(d, loop), review::review_extent::ranking);
 }
 
 template <class Design>

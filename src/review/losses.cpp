@@ -150,14 +150,12 @@ loss_estimate losses_at(const built_design& d, const corner_point& c, double tj)
   return e;
 }
 
-loss_review estimate_losses(const built_design& d, const operating_point& op) {
-  loss_review review;
-  review.junction_from_thermal_check = d.thermal.has_value();
-  review.junction_temperature = d.thermal ? d.thermal->junction_temperature : d.tamax;
-  const double tj = review.junction_temperature;
-  for (std::size_t corner : {lowest_full, highest_full})
-    review.estimates.push_back(losses_at(d, op.corners[corner], tj));
+namespace {
 
+// The efficiency over load at the lowest and the highest input.
+std::vector<efficiency_curve> efficiency_curves(const built_design& d, const operating_point& op,
+                                                double tj) {
+  std::vector<efficiency_curve> curves;
   const std::vector<double> least = load_currents(d, load_level::minimum);
   const std::vector<double> full = load_currents(d, load_level::full);
   for (double vin : {d.vinmin, d.vinmax}) {
@@ -174,8 +172,21 @@ loss_review estimate_losses(const built_design& d, const operating_point& op) {
                                             : loads_between(least, full, fraction);
       curve.points.push_back(losses_at(d, corner_at(d, op.regulated_voltage, vin, loads), tj));
     }
-    review.curves.push_back(std::move(curve));
+    curves.push_back(std::move(curve));
   }
+  return curves;
+}
+
+}  // namespace
+
+loss_review estimate_losses(const built_design& d, const operating_point& op, loss_extent extent) {
+  loss_review review;
+  review.junction_from_thermal_check = d.thermal.has_value();
+  review.junction_temperature = d.thermal ? d.thermal->junction_temperature : d.tamax;
+  const double tj = review.junction_temperature;
+  for (std::size_t corner : {lowest_full, highest_full})
+    review.estimates.push_back(losses_at(d, op.corners[corner], tj));
+  if (extent == loss_extent::corners_and_curves) review.curves = efficiency_curves(d, op, tj);
 
   if (d.kind == converter_kind::flyback) {
     review.left_out.push_back("transformer winding and core loss");

@@ -59,7 +59,12 @@ struct loss_review {
 // The points each efficiency curve has.
 inline constexpr int efficiency_curve_points = 21;
 
-loss_review estimate_losses(const built_design& d, const operating_point& op);
+// Whether the estimate also goes over the load (the efficiency curves a report plots) or stays at
+// the full-load corners, all that ranks one set of parts against another.
+enum class loss_extent { corners_and_curves, corners };
+
+loss_review estimate_losses(const built_design& d, const operating_point& op,
+                            loss_extent extent = loss_extent::corners_and_curves);
 
 // The losses of one operating point with the junction at `junction_temperature`.
 loss_estimate losses_at(const built_design& d, const corner_point& c, double junction_temperature);

@@ -28,6 +28,12 @@ struct design_review {
   qx::findings findings;
 };
 
-design_review review_design(const built_design& d);
+// How much of the review is made: all of it for a report, or what ranks one set of parts against
+// another (the operating point, the findings, the losses at the full-load corners) for a search
+// over thousands of sets, without the efficiency over load and the specifications a report
+// prints.
+enum class review_extent { whole, ranking };
+
+design_review review_design(const built_design& d, review_extent extent = review_extent::whole);
 
 }  // namespace qx::review

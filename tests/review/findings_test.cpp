@@ -415,5 +415,41 @@ TEST(Review, AnObstacleStopsTheReview) {
   EXPECT_TRUE(r.findings.empty());
 }
 
+// The review a search ranks thousands of sets of parts by: the same operating point, findings and
+// full-load losses as the whole review, without the efficiency over load and the specifications
+// that only a report prints. One design per converter, the buck-boost with a stand-in capacitor
+// that has a specification.
+TEST(ReviewExtent, ARankingReviewFindsWhatTheWholeOneFindsWithoutTheCurvesAndSpecifications) {
+  built_design stand_in = buckboost_10_15_to_minus_12v();
+  stand_in.outputs[0].output_capacitor.window = esr_window{0.02, 0.05039377974};
+  const built_design designs[] = {buck_25_40_to_5v(), boost_8_10_to_12v(), stand_in,
+                                  flyback_24v_and_5v()};
+  for (const built_design& d : designs) {
+    const design_review whole = review_design(d);
+    const design_review ranking = review_design(d, review_extent::ranking);
+    ASSERT_TRUE(whole.obstacle.empty()) << whole.obstacle;
+    EXPECT_EQ(ranking.obstacle, whole.obstacle);
+    ASSERT_EQ(ranking.findings.size(), whole.findings.size());
+    for (std::size_t i = 0; i < whole.findings.size(); ++i) {
+      EXPECT_EQ(ranking.findings[i].code, whole.findings[i].code);
+      EXPECT_EQ(ranking.findings[i].level, whole.findings[i].level);
+      EXPECT_EQ(ranking.findings[i].text, whole.findings[i].text);
+    }
+    ASSERT_EQ(ranking.losses.estimates.size(), whole.losses.estimates.size());
+    for (std::size_t i = 0; i < whole.losses.estimates.size(); ++i) {
+      EXPECT_EQ(ranking.losses.estimates[i].efficiency, whole.losses.estimates[i].efficiency);
+      EXPECT_EQ(ranking.losses.estimates[i].total, whole.losses.estimates[i].total);
+    }
+    EXPECT_EQ(ranking.losses.left_out, whole.losses.left_out);
+    EXPECT_EQ(ranking.point.divider_error, whole.point.divider_error);
+    EXPECT_EQ(ranking.point.corners.size(), whole.point.corners.size());
+    // What the whole review has and the ranking one leaves out.
+    EXPECT_EQ(whole.losses.curves.size(), 2u);
+    EXPECT_TRUE(ranking.losses.curves.empty());
+    EXPECT_TRUE(ranking.specifications.empty());
+  }
+  EXPECT_FALSE(review_design(stand_in).specifications.empty());
+}
+
 }  // namespace
 }  // namespace qx::review
