@@ -1,5 +1,6 @@
 #include "cli/bom.hpp"
 
+#include "model/design_records.hpp"
 #include "model/enum_names.hpp"
 #include "model/notation.hpp"
 
@@ -37,15 +38,20 @@ enum class supply {
   stand_in,           // no record fitted: the limits stand in
   typed,              // the engineer typed the value
   designed,           // the transformer the design worked out
+  // A resistor record gives its resistance and tolerance, never its power: one that dissipates
+  // (the snubber's) is bought to the power the review asks of it.
+  unrated_resistor,
 };
 
 std::string supply_words(supply s) {
   return std::string(
-      enum_name(s, std::array<std::string_view, 5>{
+      enum_name(s, std::array<std::string_view, 6>{
                        "catalogue part", "general catalogue part: buy it to the specification",
                        "stand-in: no catalogue part fits; buy one to the specification",
                        "typed by the engineer: buy one to the specification",
-                       "designed here: wind it to the specification"}));
+                       "designed here: wind it to the specification",
+                       "catalogue resistance and tolerance; the catalogue gives no power rating: "
+                       "buy one rated for the power in the specification"}));
 }
 
 // The design review's specification of a part, or nothing.
@@ -59,6 +65,9 @@ const review::part_specification* specification_of(const design_report& report,
 supply supply_of(const design_report& report, const reported_part& p) {
   if (p.name == "T1" && report.built.transformer.origin == review::transformer_origin::custom)
     return supply::designed;
+  if (p.origin == part_origin::catalogue && p.unit == "Ohm" &&
+      specification_of(report, p.name) != nullptr)
+    return supply::unrated_resistor;
   switch (p.origin) {
     case part_origin::stand_in:
       return supply::stand_in;
@@ -69,6 +78,13 @@ supply supply_of(const design_report& report, const reported_part& p) {
   }
   // The general catalogue's capacitors come without makers: only their capacitance is read.
   return p.unit == "F" && p.sources.empty() ? supply::general_catalogue : supply::catalogue;
+}
+
+// A design file keeps a source without a maker (the snubber's 1N4148, which any maker makes) as
+// "none", the line an empty text cannot be: the bill of materials of a recalled design names no
+// maker for it either, as that of the design before it was saved.
+std::string maker_of(const part_source& source) {
+  return source.maker == empty_source_text ? std::string() : source.maker;
 }
 
 std::string ratings_text(const reported_part& p) {
@@ -108,7 +124,8 @@ std::string bom_csv(const design_report& report, const catalogue_files* files) {
     // bought or wound to what the review asks of it (a stand-in's "ratings" are only the limits
     // it was looked up with, and read as more than they are).
     std::string specification;
-    if (s == supply::catalogue || s == supply::designed) specification = ratings_text(p);
+    if (s == supply::catalogue || s == supply::designed || s == supply::unrated_resistor)
+      specification = ratings_text(p);
     if (spec != nullptr) {
       if (!specification.empty()) specification += "; ";
       specification += spec->text;
@@ -120,11 +137,11 @@ std::string bom_csv(const design_report& report, const catalogue_files* files) {
       bank b = bank_of(sources[i].part_number);
       if (i == 0) {
         first = b;
-        maker = sources[i].maker;
+        maker = maker_of(sources[i]);
         continue;
       }
       if (!second_sources.empty()) second_sources += "; ";
-      second_sources += trimmed(sources[i].maker + " " + b.part_number);
+      second_sources += trimmed(maker_of(sources[i]) + " " + b.part_number);
     }
     std::string description = p.description;
     if (first.parts > 1) description += " (" + std::to_string(first.parts) + " in parallel)";

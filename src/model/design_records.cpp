@@ -104,9 +104,8 @@ void write_component_record(record_writer& out, const component_record& record) 
   }
   out.line("");
   for (const auto& source : record.sources) {
-    // An empty text would end the section: it is written as "none", and read back so.
-    out.line(source.maker.empty() ? "none" : source.maker);
-    out.line(source.part_number.empty() ? "none" : source.part_number);
+    out.line(source.maker.empty() ? empty_source_text : source.maker);
+    out.line(source.part_number.empty() ? empty_source_text : source.part_number);
   }
   out.line("");
 }

@@ -6,6 +6,7 @@
 // saved and what is shown can't differ.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/appfunction.hpp"
@@ -52,6 +53,9 @@ value_record choice_record(std::string_view name, char choice, std::string_view 
 component_record part_record(value_record entry, const part& chosen);
 
 void write_value_record(record_writer& out, const value_record& record);
+// An empty maker or part number would end its section of a design file: it is written as this
+// text, and read back as it.
+inline constexpr std::string_view empty_source_text = "none";
 void write_component_record(record_writer& out, const component_record& record);
 // A list section: the records, then the empty line.
 void write_value_list(record_writer& out, const std::vector<value_record>& records);

@@ -174,7 +174,17 @@ void expect_bom_of_design(const std::string& converter, const std::vector<std::s
       EXPECT_NE(r[4].find("wound to a primary of"), std::string::npos) << r[4];
       continue;
     }
-    EXPECT_EQ(r[8], "catalogue part") << r[0];
+    if (p["unit"] == "Ohm" && !specification.empty()) {
+      // The snubber's resistor: its record gives the resistance, tolerance, maker and part
+      // number, never the power it must be rated for, which the specification gives.
+      EXPECT_NE(specification.find(" it dissipates at worst"), std::string::npos) << r[0];
+      EXPECT_EQ(r[8],
+                "catalogue resistance and tolerance; the catalogue gives no power rating: buy one "
+                "rated for the power in the specification")
+          << r[0];
+    } else {
+      EXPECT_EQ(r[8], "catalogue part") << r[0];
+    }
     if (sources.empty()) {
       EXPECT_EQ(r[5] + r[6] + r[7], "") << r[0];
       continue;
@@ -201,6 +211,66 @@ TEST(Bom, TheDesignsPartsReadBackFromTheFile) {
       "flyback", {"Vinmin=12", "Vinmax=24", "Tamax=40", "Tamin=0", "Vout1=5", "Ilmax1=1",
                   "Ilmin1=.1", "Vout2=12", "Ilmax2=.2", "Ilmin2=.02", "Vout3=-12", "Ilmax3=.2",
                   "Ilmin3=.02", "transformer=continuous"});
+}
+
+// A design saved and reported again lists its parts as the design did, the snubber's 1N4148
+// (no maker preferred, which the design file keeps as "none") with no maker either.
+TEST(Bom, ASavedDesignReportedAgainListsThePartsAlike) {
+  const std::vector<std::vector<std::string>> designs = {
+      {"flyback",
+       "--set",
+       "outputs=2",
+       "--set",
+       "Vinmin=10.8",
+       "--set",
+       "Vinmax=13.2",
+       "--set",
+       "Tamax=40",
+       "--set",
+       "Tamin=0",
+       "--set",
+       "Vout1=5",
+       "--set",
+       "Ilmax1=1",
+       "--set",
+       "Ilmin1=.1",
+       "--set",
+       "Vout2=-12",
+       "--set",
+       "Ilmax2=.2",
+       "--set",
+       "Ilmin2=.02",
+       "--set",
+       "Diode1=S",
+       "--set",
+       "Diode2=S",
+       "--set",
+       "transformer=continuous"},
+      {"buckboost", "--set", "Vinmin=10", "--set", "Vinmax=14", "--set", "Tamax=40", "--set",
+       "Tamin=0", "--set", "Vout=-5", "--set", "Ilmax=.5", "--set", "Diode=S"},
+  };
+  for (const auto& sets : designs) {
+    SCOPED_TRACE(sets[0]);
+    TempDir dir;
+    copy_data_files(dir.path());
+    std::vector<std::string> args = {"design"};
+    args.insert(args.end(), sets.begin(), sets.end());
+    for (const std::string& a : {std::string("--save"), (dir / "d.dsn").string(),
+                                 std::string("--bom"), (dir / "designed.csv").string()})
+      args.push_back(a);
+    ASSERT_EQ(run_in(dir.path(), args).exit_code, 0);
+    command_run reported = run_in(
+        dir.path(), {"report", (dir / "d.dsn").string(), "--bom", (dir / "reported.csv").string()});
+    ASSERT_EQ(reported.exit_code, 0) << reported.stderr_text;
+    const std::string designed = read_file(dir / "designed.csv");
+    EXPECT_EQ(read_file(dir / "reported.csv"), designed);
+    if (sets[0] == "flyback") {
+      EXPECT_NE(
+          designed.find("\r\nDs,1,100.00 V,Reverse breakdown voltage of snubber diode,,,1N4148,"),
+          std::string::npos)
+          << designed;
+    }
+  }
 }
 
 // Every part of the bill of materials is found on the schematic by its designator, for every
@@ -443,6 +513,52 @@ TEST_F(PdfReport, APartNoCatalogueGivesIsListedWithWhatToBuy) {
   EXPECT_NE(specify, std::string::npos) << second;
   EXPECT_GT(specify, cout);
   EXPECT_EQ(second.find("Specify:", specify + 1), std::string::npos) << second;
+}
+
+// A negative output keeps its sign on the review's page and in the JSON: the flyback's reversed
+// winding at −12 V (the turns ratio gives −12.13 V) and the buck-boost's −5 V.
+TEST_F(PdfReport, ANegativeOutputKeepsItsSignOnTheReviewPageAndInTheJson) {
+  struct signed_case {
+    std::vector<std::string> args;
+    std::size_t output;     // the negative one, from 0
+    double voltage;         // as the review works it out
+    const char* page_line;  // the review page's row of it, spaces squeezed
+  };
+  const signed_case cases[] = {
+      {{"design", "flyback",     "--set", "outputs=2", "--set", "Vinmin=10.8",
+        "--set",  "Vinmax=13.2", "--set", "Tamax=40",  "--set", "Tamin=0",
+        "--set",  "Vout1=5",     "--set", "Ilmax1=1",  "--set", "Ilmin1=.1",
+        "--set",  "Vout2=-12",   "--set", "Ilmax2=.2", "--set", "Ilmin2=.02",
+        "--set",  "Diode1=S",    "--set", "Diode2=S",  "--set", "transformer=continuous"},
+       1,
+       -12.13,
+       "Output 2 voltage -12.1 V -12.1 V -12.1 V -12.1 V"},
+      {{"design", "buckboost", "--set", "Vinmin=10", "--set", "Vinmax=14", "--set", "Tamax=40",
+        "--set", "Tamin=0", "--set", "Vout=-5", "--set", "Ilmax=.5", "--set", "Diode=S"},
+       0,
+       -5,
+       "Output voltage -5 V -5 V -5 V -5 V"},
+  };
+  for (const signed_case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const auto pdf = dir / (c.args[1] + ".pdf");
+    std::vector<std::string> args = c.args;
+    args.push_back("--pdf");
+    args.push_back(pdf.string());
+    command_run made = run_in(dir.path(), args);
+    ASSERT_EQ(made.exit_code, 0) << made.stderr_text;
+    const json op = json::parse(made.stdout_text).at("review").at("operating_point");
+    for (const json& corner : op.at("corners"))
+      EXPECT_NEAR(corner.at("outputs")[c.output].at("voltage").get<double>(), c.voltage, 0.01);
+    if (c.output == 0) {
+      EXPECT_NEAR(op.at("regulated_voltage").get<double>(), c.voltage, 0.01);
+    }
+    // The review follows the part list, which a flyback's longer list takes onto page 3.
+    const std::string review = page_text(pdf, 3) + page_text(pdf, 4);
+    const std::size_t heading = review.find("DESIGN REVIEW");
+    ASSERT_NE(heading, std::string::npos) << review;
+    EXPECT_NE(review.find(c.page_line, heading), std::string::npos) << review;
+  }
 }
 
 TEST_F(PdfReport, LetterPaper) {

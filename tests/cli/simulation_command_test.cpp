@@ -12,6 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "cli_support.hpp"
+#include "platform/framebuffer.hpp"
+#include "platform/png_image.hpp"
+#include "plots/efficiency_plot.hpp"
 #include "simulation/ngspice_engine.hpp"
 #include "support/dialogue.hpp"
 #include "support/picture_files.hpp"
@@ -211,7 +214,14 @@ INSTANTIATE_TEST_SUITE_P(
         efficiency_case{
             "FlybackWithASnubber",
             flyback_sets({"outputs=1", "Vinmin=20", "Vinmax=30", "Vout1=12", "Ilmax1=.5",
-                          "Ilmin1=.05", "Vripple1=.15", "transformer=discontinuous"})}),
+                          "Ilmin1=.05", "Vripple1=.15", "transformer=discontinuous"})},
+        // Two outputs, one below ground, from a continuous transformer that runs dry at the
+        // least load.
+        efficiency_case{
+            "FlybackOfTwoOutputsOneNegative",
+            flyback_sets({"outputs=2", "Vinmin=10.8", "Vinmax=13.2", "Vout1=5", "Ilmax1=1",
+                          "Ilmin1=.1", "Vout2=-12", "Ilmax2=.2", "Ilmin2=.02", "Diode1=S",
+                          "Diode2=S", "transformer=continuous"})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The JSON's units and indices: efficiencies as fractions, the divider's error as a fraction of
@@ -223,7 +233,9 @@ TEST(SimulationCommand, TheReportsUnitsAndIndices) {
   copy_data_files(dir.path());
   std::vector<std::string> args = with_sets(
       {"design", "buck"}, {"Vinmin=12", "Vinmax=20", "Vout=6", "Ilmax=1", "inductor=standard"});
-  args.push_back("--simulate");
+  for (const std::string& a :
+       {std::string("--simulate"), std::string("--efficiency-png"), (dir / "e%d.png").string()})
+    args.push_back(a);
   command_run run = run_in(dir.path(), args);
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   const json report = json::parse(run.stdout_text);
@@ -282,6 +294,46 @@ TEST(SimulationCommand, TheReportsUnitsAndIndices) {
   const json& curve_point = review.at("losses").at("curves")[0].at("points")[0];
   EXPECT_GT(curve_point.at("power_stage_efficiency").get<double>(), 0.5);
   EXPECT_LT(curve_point.at("power_stage_efficiency").get<double>(), 1);
+
+  // The simulation measured this loop and its checks passed: its figure leads the review's
+  // judgement of the loop, not the analysis beside it.
+  const json& measured = report.at("simulation").at("loop");
+  ASSERT_TRUE(measured.at("measured").get<bool>()) << measured.at("message");
+  const json& judged = review.at("loop");
+  EXPECT_EQ(judged.at("judged_by"), "simulated");
+  EXPECT_EQ(judged.at("corner"), measured.at("corner"));
+  EXPECT_DOUBLE_EQ(judged.at("phase_margin_deg").get<double>(),
+                   measured.at("phase_margin_deg").get<double>());
+  EXPECT_DOUBLE_EQ(judged.at("crossover_hz").get<double>(),
+                   measured.at("crossover_hz").get<double>());
+  EXPECT_NE(judged.at("phase_margin_deg").get<double>(),
+            report.at("loop").at("phase_margin_deg").get<double>());
+
+  // The efficiency picture carries the simulated corners as marks: a ring at the lowest input,
+  // a square at the highest, at the output power and efficiency each corner measured.
+  std::string error;
+  std::optional<ink_picture> picture =
+      read_png((dir / "e1.png").string(), ink_colour::white_on_black, error);
+  ASSERT_TRUE(picture) << error;
+  efficiency_data data;
+  data.title = "BUCK CONVERTER efficiency over load";
+  for (bool alone : {false, true})
+    for (const json& c : review.at("losses").at("curves")) {
+      efficiency_series series;
+      series.label = c.at("vin").get<double>() == 12 ? "Vin 12 V" : "Vin 20 V";
+      series.power_stage_alone = alone;
+      for (const json& p : c.at("points"))
+        series.points.push_back(
+            {p.at("output_power"), p.at(alone ? "power_stage_efficiency" : "efficiency")});
+      data.curves.push_back(series);
+    }
+  for (const json& c : simulated)
+    data.simulated.push_back(
+        {c.at("vin").get<double>() == 20, {c.at("output_power"), c.at("efficiency")}});
+  ASSERT_EQ(data.simulated.size(), 4u);
+  FramebufferGraphics screen(nullptr, 640, 480);
+  draw_efficiency_plot(screen, data);
+  expect_screen_picture_without_key_prompt(*picture, screen.framebuffer(), "e1.png");
 }
 
 // A stand-in output capacitor is simulated at the ceiling of its ESR window, the end worse for
@@ -318,6 +370,13 @@ TEST(SimulationCommand, AStandInIsSimulatedAtTheCeilingOfItsWindow) {
                 .at("outputs")[0]
                 .at("ripple_esr_end"),
             "ceiling");
+  // The loop judged is the end with the lower margin, named, with its ESR.
+  const double at_floor = loop.at("esr_ends")[0].at("phase_margin_deg").get<double>();
+  const double at_ceiling = loop.at("esr_ends")[1].at("phase_margin_deg").get<double>();
+  EXPECT_NE(at_floor, at_ceiling);
+  EXPECT_EQ(loop.at("judged_by"), at_floor < at_ceiling ? "esr_floor" : "esr_ceiling");
+  EXPECT_DOUBLE_EQ(loop.at("phase_margin_deg").get<double>(), std::min(at_floor, at_ceiling));
+  EXPECT_DOUBLE_EQ(loop.at("esr").get<double>(), at_floor < at_ceiling ? esr_min : esr_max);
 }
 
 TEST(SimulationCommand, NetlistAndWaveformPicture) {

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -257,6 +258,53 @@ TEST(SweepJobs, TheCommandWritesTheSameBytesOnOneJobAndOnFour) {
       EXPECT_FALSE(a.stdout_text.empty());
     }
   }
+}
+
+// A sweep's alternatives rank by their efficiency at the worse input, not the better: a
+// one-output flyback of 20 to 24 V to 5 V at 0.2 A whose Schottky rectifier with a continuous
+// transformer is the more efficient at its worse input and the less at its better than the fast
+// rectifier with a discontinuous one. Every pair of alternatives alike in failures and cautions
+// is in the order of its worst-case efficiency (to the ranking's tenth of a per cent), and at
+// least one pair would be the other way round by the best case.
+TEST(SweepRanking, AlternativesRankByTheEfficiencyAtTheWorseInput) {
+  TempDir dir;
+  copy_data_files(dir.path());
+  const command_run run = run_in_folder(
+      dir.path(), {"sweep", "flyback", "--set", "outputs=1", "--set", "Vinmin=20", "--set",
+                   "Vinmax=24", "--set", "Vout1=5", "--set", "Ilmax1=.2", "--set", "Ilmin1=.02",
+                   "--set", "Tamax=40", "--set", "Tamin=0", "--alternatives"});
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  const ordered line = ordered::parse(run.stdout_text);
+  struct ranked {
+    int fails = 0, cautions = 0;
+    double worst = 1, best = 0;
+  };
+  std::vector<ranked> order;
+  for (const ordered& a : line.at("alternatives")) {
+    ASSERT_TRUE(a.at("designed").get<bool>());
+    const ordered& review = a.at("design").at("review");
+    ranked r;
+    for (const ordered& f : review.at("findings")) {
+      r.fails += f.at("severity") == "fail";
+      r.cautions += f.at("severity") == "caution";
+    }
+    for (const ordered& e : review.at("losses").at("estimates")) {
+      r.worst = std::min(r.worst, e.at("efficiency").get<double>());
+      r.best = std::max(r.best, e.at("efficiency").get<double>());
+    }
+    order.push_back(r);
+  }
+  ASSERT_EQ(order.size(), 8u);  // two rectifiers, two transformers, two packages
+  auto tenths = [](double e) { return std::lround(e * 1000); };
+  int against_best_case = 0;
+  for (std::size_t i = 0; i < order.size(); ++i)
+    for (std::size_t j = i + 1; j < order.size(); ++j) {
+      const ranked &a = order[i], &b = order[j];
+      if (a.fails != b.fails || a.cautions != b.cautions) continue;
+      EXPECT_GE(tenths(a.worst), tenths(b.worst)) << i << " before " << j;
+      if (tenths(a.worst) > tenths(b.worst) && tenths(a.best) < tenths(b.best)) ++against_best_case;
+    }
+  EXPECT_GT(against_best_case, 0);
 }
 
 TEST(SweepJobs, AStopBetweenLinesLeavesTheLinesBeforeItWhole) {

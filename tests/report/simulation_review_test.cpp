@@ -7,10 +7,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/framebuffer.hpp"
+#include "platform/png_image.hpp"
+#include "plots/efficiency_plot.hpp"
 #include "report/simulation_input.hpp"
 #include "report_designs.hpp"
 #include "simulation/ngspice_engine.hpp"
 #include "support/dialogue.hpp"
+#include "support/picture_files.hpp"
 #include "support/test_files.hpp"
 
 namespace qx::test {
@@ -81,6 +85,42 @@ TEST(SimulationReview, SimulatesTheSoundBuckAndLeavesTheDialogueAsItWas) {
   auto rows = [](const std::string& screen) { return screen.substr(screen.find('\n') + 1); };
   EXPECT_EQ(rows(screen_at_prompt(without.run, "Perform thermal check?")),
             rows(screen_at_prompt(with.run, "Perform thermal check?")));
+}
+
+// E after S draws the simulated corners on the efficiency over load as marks, at the output
+// power and efficiency each corner measured (a ring at 12 V, a square at 15 V).
+TEST(SimulationReview, TheEfficiencyOverLoadCarriesTheSimulatedCorners) {
+  SKIP_WITHOUT_SIMULATOR();
+  TempDir dir;
+  copy_catalogue(complete_buck(), dir.path());
+  program_run run = run_headless(
+      dir.path(), buck_keys("<F2>S E x<End>"),
+      {"--report", (dir / "r.json").string(), "--efficiency-png", (dir / "e%d.png").string()});
+  ASSERT_EQ(run.exit_code, 0) << describe(run);
+  const json report = json::parse(read_file(dir / "r.json"));
+  ASSERT_EQ(report.at("simulation").at("status"), "completed");
+  std::string error;
+  std::optional<ink_picture> picture =
+      read_png((dir / "e1.png").string(), ink_colour::white_on_black, error);
+  ASSERT_TRUE(picture) << error;
+  efficiency_data data;
+  data.title = "BUCK CONVERTER efficiency over load";
+  for (bool alone : {false, true})
+    for (const json& c : report.at("review").at("losses").at("curves")) {
+      efficiency_series series;
+      series.label = c.at("vin").get<double>() == 12 ? "Vin 12 V" : "Vin 15 V";
+      series.power_stage_alone = alone;
+      for (const json& p : c.at("points"))
+        series.points.push_back(
+            {p.at("output_power"), p.at(alone ? "power_stage_efficiency" : "efficiency")});
+      data.curves.push_back(series);
+    }
+  for (const json& c : report.at("simulation").at("corners"))
+    data.simulated.push_back(
+        {c.at("vin").get<double>() == 15, {c.at("output_power"), c.at("efficiency")}});
+  FramebufferGraphics screen(nullptr, 640, 480);
+  draw_efficiency_plot(screen, data);
+  expect_screen_picture_without_key_prompt(*picture, screen.framebuffer(), "e1.png");
 }
 
 TEST(SimulationReview, EscapeStopsTheSimulationAndTheReviewGoesOn) {
