@@ -465,13 +465,19 @@ needed_value needed(std::string part, std::string quantity, std::string unit,
   return n;
 }
 
+// A value as the review's texts write it: in SI symbols, the ohm as "Ω" (the JSON keeps the
+// catalogues' "Ohm" as the unit's name).
+std::string value_text(double value, std::string_view unit) {
+  return quantity_text(value, unit == "Ohm" ? ohm_sign : unit);
+}
+
 std::string needed_text(const needed_value& n) {
   const bool open_below = n.least <= 0;
   const bool open_above = std::isinf(n.most);
   if (open_below && open_above) return "any " + n.quantity;
-  if (open_below) return quantity_text(n.most, n.unit) + " or less";
-  if (open_above) return quantity_text(n.least, n.unit) + " or more";
-  return quantity_text(n.least, n.unit) + " to " + quantity_text(n.most, n.unit);
+  if (open_below) return value_text(n.most, n.unit) + " or less";
+  if (open_above) return value_text(n.least, n.unit) + " or more";
+  return value_text(n.least, n.unit) + " to " + value_text(n.most, n.unit);
 }
 
 // What a capacitor or an inductor at one position would need for the finding to go: for a
@@ -515,7 +521,7 @@ void value_remedy(const Design& base, const slot<Design>& s, std::string_view co
       if (!by_value.empty()) {
         needed_value n = needed(name, "capacitance", "F", nearest(by_value, value), low, high);
         if (n.least == 0) n.least = lim.least_value;
-        add(n, "a " + name + " of " + needed_text(n) + " with " + quantity_text(esr, "Ohm"));
+        add(n, "a " + name + " of " + needed_text(n) + " with " + value_text(esr, "Ohm"));
       }
     }
   } else if (s.kind == slot_kind::inductor && low < high) {
@@ -558,7 +564,7 @@ void divider_remedy(const Design& d, double nominal_magnitude, remedy& out) {
   // Vout = 1.235 V × (1 + R1 / R2).
   const double r1 = r2 * (nominal_magnitude / reference_voltage - 1);
   out.needs.push_back({"R1", "resistance", "Ohm", r1, r1});
-  out.text += "R1 = " + quantity_text(r1, "Ohm") + " with R2 = " + quantity_text(r2, "Ohm") +
+  out.text += "R1 = " + value_text(r1, "Ohm") + " with R2 = " + value_text(r2, "Ohm") +
               " (no pair of 1 % resistors in the catalogue comes within " +
               percent_text(review::greatest_divider_error) + ")";
 }
@@ -713,14 +719,14 @@ std::string summary_line(const alternative& a) {
   for (const part_change& c : a.changes) {
     if (!text.empty()) text += ", ";
     const char* unit = c.name.starts_with("L") ? "H" : c.name.starts_with("R") ? "Ohm" : "F";
-    text += c.name + " " + quantity_text(c.chosen.value, unit);
+    text += c.name + " " + value_text(c.chosen.value, unit);
     if (!c.chosen.sources.empty())
       text += " " + c.chosen.sources.front().maker + " " + c.chosen.sources.front().part_number;
   }
   if (text.empty()) text = "the parts as the catalogues choose them";
   text += ":";
   if (a.review.loop.found)
-    text += " phase margin " + three_digit_text(a.review.loop.phase_margin) + " deg,";
+    text += " phase margin " + degrees_text(a.review.loop.phase_margin) + ",";
   if (a.clears.empty()) {
     text += " clears nothing";
   } else {

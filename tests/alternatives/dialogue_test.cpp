@@ -181,7 +181,8 @@ TEST(MostCommonBuck, TheAlternativeAbove45DegreesIsTakenSavedAndRecalled) {
   const std::string listed = screen_at_prompt(run, kAlternativesPrompt);
   const std::size_t first = listed.find("\n1. Cout ");
   ASSERT_NE(first, std::string::npos) << listed;
-  EXPECT_NE(listed.find("clears", first), std::string::npos) << listed;
+  // Its margin in degrees, as the review writes an angle, and what it clears.
+  EXPECT_NE(listed.find("\u00B0, clears", first), std::string::npos) << listed;
   EXPECT_LT(listed.find("low_phase_margin", first), listed.find("\n2. ")) << listed;
 
   // The command's ranking of the same design on the same catalogues.

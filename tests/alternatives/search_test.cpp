@@ -13,6 +13,7 @@
 #include "alternatives/part_search.hpp"
 #include "cli/design_outcome.hpp"
 #include "cli/requests.hpp"
+#include "model/notation.hpp"
 #include "review/findings.hpp"
 #include "support/test_files.hpp"
 #include "topologies/buck/buck_report.hpp"
@@ -138,6 +139,12 @@ TEST_F(BuckSearch, TheLargerCapacitorClearsTheLowPhaseMargin) {
   EXPECT_NE(summary_line(best).find("Cout 2.2 mF MAKERB CAPB-2200: phase margin "),
             std::string::npos)
       << summary_line(best);
+  // The margin as the review writes an angle: three digits and the degree sign.
+  EXPECT_NE(summary_line(best).find("phase margin " + degrees_text(best.review.loop.phase_margin) +
+                                    ", clears"),
+            std::string::npos)
+      << summary_line(best);
+  EXPECT_EQ(summary_line(best).find(" deg"), std::string::npos) << summary_line(best);
   EXPECT_NE(summary_line(best).find("clears low_phase_margin"), std::string::npos);
   // Every finding was cleared by some set: nothing to remedy.
   EXPECT_TRUE(r.remedies.empty());
@@ -193,7 +200,8 @@ TEST_F(BuckSearch, WhenNoPartClearsItTheRemedySaysWhatACapacitorWouldNeed) {
                         "of "),
             std::string::npos)
       << m.text;
-  EXPECT_NE(m.text.find(" or more with 63 mOhm"), std::string::npos) << m.text;
+  // In SI, as the review writes: the ohm as its symbol.
+  EXPECT_NE(m.text.find(" or more with 63 m\u03A9"), std::string::npos) << m.text;
 }
 
 // The most common step-down design on the shipped catalogues, 10-14 V to 5 V at 1 A: a real
