@@ -23,7 +23,12 @@ The cases:
 With --simulate, a few dialogue cases also simulate on the review (S, W, N): slow.
 
 The data folder (catalogues and readme.doc) is data/ of this tree unless --data names another,
-so two binaries can be compared on the same catalogues."""
+so two binaries can be compared on the same catalogues.
+
+BINARY is a program as the build or an install lays it out (build/<preset>/src/qxdesign, or
+bin/qxdesign under an install prefix): it finds its page library, which draws the PDF and PNG
+pages, in lib/qxdesign beside its folder. A program copied elsewhere on its own cannot make
+pages; keep one by installing it (cmake --install BUILD --prefix DIR)."""
 
 import argparse
 import concurrent.futures
