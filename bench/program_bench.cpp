@@ -136,9 +136,18 @@ run_result run_program(const std::vector<std::string>& args,
   return result;
 }
 
+// Every run reports the same counters (a report in CSV has one header for all): the largest
+// resident memory, its growth over a long sweep and the size of the catalogue a run reads.
+void report_counters(benchmark::State& state, double largest, double growth = 0,
+                     double catalogue = 0) {
+  state.counters["largest_resident_bytes"] = largest;
+  state.counters["resident_growth_bytes"] = growth;
+  state.counters["catalogue_bytes"] = catalogue;
+}
+
 // Runs the program once per iteration and times it from outside.
 void time_runs(benchmark::State& state, const std::vector<std::string>& args, int expected_status,
-               double items_per_run = 0) {
+               double items_per_run = 0, double catalogue_bytes = 0) {
   double largest = 0;
   for (auto _ : state) {
     run_result r = run_program(args);
@@ -153,7 +162,7 @@ void time_runs(benchmark::State& state, const std::vector<std::string>& args, in
     state.SetIterationTime(r.seconds);
     largest = std::max(largest, r.largest_resident_bytes);
   }
-  state.counters["largest_resident_bytes"] = largest;
+  report_counters(state, largest, 0, catalogue_bytes);
   if (items_per_run > 0)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * items_per_run));
 }
@@ -277,8 +286,7 @@ void sweep_memory(benchmark::State& state) {
     largest = r.largest_resident_bytes;
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 1000000);
-  state.counters["resident_growth_bytes"] = growth;
-  state.counters["largest_resident_bytes"] = largest;
+  report_counters(state, largest, growth);
 }
 
 std::string large_folder(benchmark::State& state) {
@@ -311,8 +319,7 @@ void large_catalogue_sweep(benchmark::State& state) {
   }
   std::error_code error;
   const auto catalogue_bytes = std::filesystem::file_size(folder + "/esrcap.cmp", error);
-  time_runs(state, args, 0, 1000);
-  state.counters["catalogue_bytes"] = error ? 0 : static_cast<double>(catalogue_bytes);
+  time_runs(state, args, 0, 1000, error ? 0 : static_cast<double>(catalogue_bytes));
 }
 
 }  // namespace

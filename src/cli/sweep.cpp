@@ -15,6 +15,7 @@
 #include <optional>
 #include <ostream>
 #include <thread>
+#include <utility>
 
 #include "model/text_encoding.hpp"
 #include "report/report_json.hpp"
@@ -394,30 +395,61 @@ bool stop_requested(const sweep_options& options) {
   return options.stop_requested && options.stop_requested();
 }
 
-// How often a job waiting for its turn, and the writer waiting for the next line, look whether
-// the sweep is to stop.
+// How often the writer, waiting for the next line, looks whether the sweep is to stop.
 constexpr auto kStopPoll = std::chrono::milliseconds(20);
 // The finished lines the window holds, per job.
 constexpr std::size_t kWindowPerJob = 4;
 
+// The lines on their way out, gathered into blocks of a quarter of a megabyte: the output then
+// takes a few large writes instead of two for every line. A block holds whole lines only, and
+// no line is held back longer than a tenth of a second, so that an engineer watching a slow
+// sweep (alternatives take a good part of a second a design) still sees its lines come.
+class line_output {
+ public:
+  explicit line_output(std::ostream& out) : out_(out) {}
+  // False when the output could not take what was written.
+  bool add(std::string_view line) {
+    if (pending_.empty()) first_held_ = std::chrono::steady_clock::now();
+    pending_ += line;
+    return (pending_.size() < kBlock && !held_too_long()) || flush();
+  }
+  bool held_too_long() const {
+    return !pending_.empty() && std::chrono::steady_clock::now() - first_held_ >= kLongestHeld;
+  }
+  bool flush() {
+    if (!pending_.empty())
+      out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+    pending_.clear();
+    return static_cast<bool>(out_);
+  }
+
+ private:
+  static constexpr std::size_t kBlock = std::size_t{1} << 18;
+  static constexpr auto kLongestHeld = std::chrono::milliseconds(100);
+  std::ostream& out_;
+  std::string pending_;
+  std::chrono::steady_clock::time_point first_held_;
+};
+
 // A sweep on several threads: each takes the next combination as it becomes free and makes its
-// line whole, alone; the calling thread writes the lines in the order of the combinations. A
-// job is at most a window of lines ahead of the writer, so memory does not grow with the sweep:
-// each job holds its own line, and the window a few lines a job, enough that a job seldom waits
-// for one whose design takes longer.
+// line whole, alone; the calling thread writes the lines in the order of the combinations, all
+// those finished at once. A job is at most a window of lines ahead of the writer, so memory does
+// not grow with the sweep: each job holds its own line, and the window a few lines a job, enough
+// that a job seldom waits for one whose design takes longer. A job that does wait, waits for its
+// own slot of the window, and the writer is woken only for the line it waits for.
 class parallel_sweep {
  public:
   parallel_sweep(const sweep_plan& plan, std::size_t jobs)
       : plan_(plan), jobs_(jobs), slots_(kWindowPerJob * jobs) {}
 
-  void run(std::ostream& out, sweep_summary& summary) {
+  void run(line_output& output, sweep_summary& summary) {
     std::vector<std::thread> threads;
     threads.reserve(jobs_);
     for (std::size_t j = 0; j < jobs_; ++j)
       threads.emplace_back([this] { work(); });
     std::exception_ptr failure;
     try {
-      write(out, summary);
+      write(output, summary);
     } catch (...) {
       failure = std::current_exception();
     }
@@ -425,7 +457,8 @@ class parallel_sweep {
       std::lock_guard lock(mutex_);
       stopping_ = true;
     }
-    free_.notify_all();
+    for (slot& s : slots_)
+      s.free.notify_all();
     for (std::thread& thread : threads)
       thread.join();
     if (failure) std::rethrow_exception(failure);
@@ -437,6 +470,7 @@ class parallel_sweep {
     bool ready = false;
     bool designed = false;
     std::exception_ptr error;
+    std::condition_variable free;  // the line before in this slot is written, or the sweep stops
   };
 
   void work() {
@@ -453,61 +487,81 @@ class parallel_sweep {
       }
       bool wanted = false;
       {
-        // A job that has run a window ahead of the writer waits with its line.
         std::unique_lock lock(mutex_);
-        if (i >= next_write_ + slots_.size()) {
-          ++waiting_;
-          free_.wait(lock, [&] { return stopping_ || i < next_write_ + slots_.size(); });
-          --waiting_;
-        }
-        if (stopping_) return;
         slot& s = slots_[i % slots_.size()];
+        // A job that has run a window ahead of the writer waits with its line.
+        s.free.wait(lock, [&] { return stopping_ || i < next_write_ + slots_.size(); });
+        if (stopping_) return;
         s.text.swap(line);
         s.designed = designed;
         s.error = error;
         s.ready = true;
         wanted = i == next_write_;
       }
-      // Only the line the writer waits for wakes it.
       if (wanted) ready_.notify_one();
       if (error) return;
     }
   }
 
-  void write(std::ostream& out, sweep_summary& summary) {
-    std::string line;
-    for (std::size_t i = 0; i < plan_.all.size(); ++i) {
-      bool designed = false;
-      std::exception_ptr error;
+  struct taken {
+    std::string text;
+    bool designed = false;
+    std::exception_ptr error;
+  };
+
+  void write(line_output& output, sweep_summary& summary) {
+    std::vector<taken> batch(slots_.size());
+    const std::size_t total = plan_.all.size();
+    std::size_t i = 0;
+    while (i < total) {
+      std::size_t count = 0;
       {
         std::unique_lock lock(mutex_);
-        slot& s = slots_[i % slots_.size()];
-        while (!s.ready) {
+        while (!slots_[i % slots_.size()].ready) {
           if (stop_requested(plan_.options)) {
             summary.stopped = true;
             return;
           }
+          // The lines written so far go out while the next one is still being made.
+          if (output.held_too_long()) break;
           ready_.wait_for(lock, kStopPoll);
         }
-        line.swap(s.text);
-        designed = s.designed;
-        error = s.error;
-        s.ready = false;
-        s.error = nullptr;
-        next_write_ = i + 1;
-        if (waiting_ > 0) free_.notify_all();
+        // Every line finished in order from here on, at once.
+        for (; i + count < total && count < slots_.size(); ++count) {
+          slot& s = slots_[(i + count) % slots_.size()];
+          if (!s.ready) break;
+          batch[count].text.swap(s.text);
+          batch[count].designed = s.designed;
+          batch[count].error = std::exchange(s.error, nullptr);
+          s.ready = false;
+        }
+        next_write_ = i + count;
       }
-      if (error) std::rethrow_exception(error);
-      out.write(line.data(), static_cast<std::streamsize>(line.size()));
-      if (designed) ++summary.designed;
-      if (!out) {
-        summary.output_failed = true;
-        return;
+      if (count == 0) {
+        if (!output.flush()) {
+          summary.output_failed = true;
+          return;
+        }
+        continue;
       }
-      if (i + 1 < plan_.all.size() && stop_requested(plan_.options)) {
-        summary.stopped = true;
-        return;
+      for (std::size_t k = 0; k < count; ++k)
+        slots_[(i + k) % slots_.size()].free.notify_one();
+      for (std::size_t k = 0; k < count; ++k) {
+        if (batch[k].error) {
+          output.flush();
+          std::rethrow_exception(batch[k].error);
+        }
+        if (batch[k].designed) ++summary.designed;
+        if (!output.add(batch[k].text)) {
+          summary.output_failed = true;
+          return;
+        }
+        if (i + k + 1 < total && stop_requested(plan_.options)) {
+          summary.stopped = true;
+          return;
+        }
       }
+      i += count;
     }
   }
 
@@ -516,10 +570,8 @@ class parallel_sweep {
   std::vector<slot> slots_;
   std::atomic<std::size_t> next_claim_{0};
   std::mutex mutex_;
-  std::condition_variable ready_;  // a line is finished
-  std::condition_variable free_;   // a slot is free, or the sweep stops
+  std::condition_variable ready_;  // the line the writer waits for is finished
   std::size_t next_write_ = 0;
-  std::size_t waiting_ = 0;  // jobs waiting for the writer
   bool stopping_ = false;
 };
 
@@ -536,26 +588,27 @@ sweep_summary run_sweep(converter_kind c, const std::vector<sweep_axis>& axes,
   sweep_summary summary;
   summary.combinations = all.size();
   const std::size_t jobs = std::clamp<std::size_t>(options.jobs, 1, all.size());
+  line_output output(out);
   if (jobs > 1) {
-    parallel_sweep(plan, jobs).run(out, summary);
-    return summary;
-  }
-  // One buffer for every line: a line is some ten thousand characters, and growing a new
-  // string to that for each line copies it over and over.
-  std::string line;
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (stop_requested(options)) {
-      summary.stopped = true;
-      break;
+    parallel_sweep(plan, jobs).run(output, summary);
+  } else {
+    // One buffer for every line: a line is some ten thousand characters, and growing a new
+    // string to that for each line copies it over and over.
+    std::string line;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (stop_requested(options)) {
+        summary.stopped = true;
+        break;
+      }
+      if (write_line(plan, i, line)) ++summary.designed;
+      // Designing on for an output that takes nothing would only keep the engineer waiting.
+      if (!output.add(line)) {
+        summary.output_failed = true;
+        break;
+      }
     }
-    if (write_line(plan, i, line)) ++summary.designed;
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
-    // Designing on for an output that takes nothing would only keep the engineer waiting.
-    if (!out) {
-      summary.output_failed = true;
-      break;
-    }
   }
+  if (!output.flush()) summary.output_failed = true;
   return summary;
 }
 

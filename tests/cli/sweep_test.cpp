@@ -218,10 +218,13 @@ std::string sweep_text(const swept& s, const cli::sweep_options& options,
   return out.str();
 }
 
+// With alternatives the designs with findings carry the sets of other parts that clear them:
+// searched on whichever job makes the design, and still the same lines.
 TEST(SweepJobs, OneFourAndEightJobsWriteTheSameBytes) {
   TempDir dir;
   copy_data_files(dir.path());
   const catalogue_files files(dir.path().string(), catalogue_reading::once);
+  std::size_t with_part_alternatives = 0;
   for (const swept& s : grids())
     for (int kind = 0; kind < 3; ++kind) {
       cli::sweep_options options;
@@ -229,11 +232,15 @@ TEST(SweepJobs, OneFourAndEightJobsWriteTheSameBytes) {
       options.best = kind == 2;
       const std::string one = sweep_text(s, options, files);
       ASSERT_FALSE(one.empty());
+      if (kind > 0 && one.find("\"part_alternatives\":[{") != std::string::npos)
+        ++with_part_alternatives;
       for (std::size_t jobs : {4u, 8u}) {
         options.jobs = jobs;
         ASSERT_EQ(sweep_text(s, options, files), one) << jobs << " jobs, kind " << kind;
       }
     }
+  // Every converter's grid has designs with findings that other parts clear.
+  EXPECT_GE(with_part_alternatives, 2 * 4u);
 }
 
 TEST(SweepJobs, TheCommandWritesTheSameBytesOnOneJobAndOnFour) {
