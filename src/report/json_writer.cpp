@@ -1,10 +1,12 @@
 #include "report/json_writer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <nlohmann/detail/conversions/to_chars.hpp>
 
@@ -65,6 +67,188 @@ std::size_t plain_run(const char* at) {
   return static_cast<std::size_t>(std::countr_zero(flagged)) / 8;
 }
 
+// The shortest digits, as the JSON library writes them: Loitsch's Grisu2 ("Printing
+// Floating-Point Numbers Quickly and Accurately with Integers", PLDI 2010) with the library's
+// own cached powers of ten, rounding and layout, so that every number is the library's to the
+// byte. Only the arithmetic is quicker, each step giving the same integers: the 64 x 64-bit
+// product rounded to its upper half in one 128-bit multiplication (the library adds four 32-bit
+// partial products and the same half for rounding), a normalisation by counting the leading
+// zeros instead of shifting bit by bit, and the integer part's digits by division by constant
+// powers of ten, two at a time when the fraction alone already exceeds the rounding interval
+// (the library then also writes every one of them, one division by a variable power at a time).
+
+namespace dtoa = nlohmann::detail::dtoa_impl;
+
+// Plain (not exponential) layout for a decimal exponent of the first digit from -4 to 14, as the
+// library writes: 0.0001 and 100000000000000.0, but 1e-05 and 1e+15.
+constexpr int kLowestPlainExponent = -4;
+constexpr int kHighestPlainExponent = std::numeric_limits<double>::digits10;
+
+// f * 2^e, f with 64 significant bits when normalised.
+struct scaled {
+  std::uint64_t f;
+  int e;
+};
+
+scaled normalised(scaled x) {
+  const int shift = std::countl_zero(x.f);
+  return {x.f << shift, x.e - shift};
+}
+
+__extension__ using product_bits = unsigned __int128;
+
+// x * y rounded to the upper 64 bits of the product, ties up.
+scaled times(scaled x, scaled y) {
+  const product_bits product = static_cast<product_bits>(x.f) * y.f + (std::uint64_t{1} << 63);
+  return {static_cast<std::uint64_t>(product >> 64), x.e + y.e + 64};
+}
+
+constexpr std::array<std::uint32_t, 10> kPowersOfTen = {
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+
+// x / 10^n for n in 0..9, each a division by a constant.
+std::uint32_t over_power_of_ten(std::uint32_t x, int n) {
+  switch (n) {
+    case 0:
+      return x;
+    case 1:
+      return x / 10;
+    case 2:
+      return x / 100;
+    case 3:
+      return x / 1000;
+    case 4:
+      return x / 10000;
+    case 5:
+      return x / 100000;
+    case 6:
+      return x / 1000000;
+    case 7:
+      return x / 10000000;
+    case 8:
+      return x / 100000000;
+    default:
+      return x / 1000000000;
+  }
+}
+
+// k with 10^(k-1) <= n < 10^k (1 for 0).
+int decimal_digits(std::uint32_t n) {
+  int k = 1;
+  while (k < 10 && n >= kPowersOfTen[static_cast<std::size_t>(k)])
+    ++k;
+  return k;
+}
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The digits of v = buffer * 10^exponent within [low, high] (Loitsch's digit generation with the
+// library's rounding towards w); low, w and high share an exponent between -60 and -32.
+void generate_digits(char* buffer, int& length, int& exponent, scaled low, scaled w, scaled high) {
+  std::uint64_t delta = high.f - low.f;
+  std::uint64_t distance = high.f - w.f;
+  const int shift = -high.e;
+  const std::uint64_t one = std::uint64_t{1} << shift;
+  auto integer = static_cast<std::uint32_t>(high.f >> shift);
+  std::uint64_t fraction = high.f & (one - 1);
+  int n = decimal_digits(integer);
+  if (fraction > delta) {
+    // No digit of the integer part can be the last: every one of them is written.
+    char* at = buffer + length + n;
+    while (integer >= 100) {
+      const std::uint32_t rest = integer / 100;
+      at -= 2;
+      std::memcpy(at, kDigitPairs + 2 * (integer - 100 * rest), 2);
+      integer = rest;
+    }
+    if (integer >= 10) {
+      at -= 2;
+      std::memcpy(at, kDigitPairs + 2 * integer, 2);
+    } else {
+      *--at = static_cast<char>('0' + integer);
+    }
+    length += n;
+    n = 0;
+  }
+  while (n > 0) {
+    const std::uint32_t digit = over_power_of_ten(integer, n - 1);
+    integer -= digit * kPowersOfTen[static_cast<std::size_t>(n - 1)];
+    buffer[length++] = static_cast<char>('0' + digit);
+    --n;
+    const std::uint64_t rest = (std::uint64_t{integer} << shift) + fraction;
+    if (rest <= delta) {
+      exponent += n;
+      dtoa::grisu2_round(buffer, length, distance, delta, rest,
+                         std::uint64_t{kPowersOfTen[static_cast<std::size_t>(n)]} << shift);
+      return;
+    }
+  }
+  int fraction_digits = 0;
+  for (;;) {
+    fraction *= 10;
+    buffer[length++] = static_cast<char>('0' + (fraction >> shift));
+    fraction &= one - 1;
+    ++fraction_digits;
+    delta *= 10;
+    distance *= 10;
+    if (fraction <= delta) break;
+  }
+  exponent -= fraction_digits;
+  dtoa::grisu2_round(buffer, length, distance, delta, fraction, one);
+}
+
+// The library's text of a finite double ("5.0", "0.0001", "1e-05", "-1.5e+300"): at most 24
+// characters, written from `first` on; answers their end.
+char* shortest_text(char* first, double value) {
+  if (std::signbit(value)) {
+    value = -value;
+    *first++ = '-';
+  }
+  if (value == 0) {
+    std::memcpy(first, "0.0", 3);
+    return first + 3;
+  }
+  constexpr int kSignificandBits = std::numeric_limits<double>::digits - 1;  // 52
+  constexpr int kBias = std::numeric_limits<double>::max_exponent - 1 + kSignificandBits;
+  constexpr std::uint64_t kHiddenBit = std::uint64_t{1} << kSignificandBits;
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const std::uint64_t biased_exponent = bits >> kSignificandBits;
+  const std::uint64_t significand = bits & (kHiddenBit - 1);
+  const scaled v = biased_exponent == 0 ? scaled{significand, 1 - kBias}
+                                        : scaled{significand + kHiddenBit,
+                                                 static_cast<int>(biased_exponent) - kBias};
+  // The boundaries halfway to the neighbouring doubles; the lower one is nearer at a power of two.
+  const bool lower_is_nearer = significand == 0 && biased_exponent > 1;
+  const scaled plus = normalised({2 * v.f + 1, v.e - 1});
+  const scaled minus_unaligned =
+      lower_is_nearer ? scaled{4 * v.f - 1, v.e - 2} : scaled{2 * v.f - 1, v.e - 1};
+  const scaled minus{minus_unaligned.f << (minus_unaligned.e - plus.e), plus.e};
+  const dtoa::cached_power cached = dtoa::get_cached_power_for_binary_exponent(plus.e);
+  const scaled power{cached.f, cached.e};
+  const scaled w = times(normalised(v), power);
+  const scaled low = times(minus, power);
+  const scaled high = times(plus, power);
+  int length = 0;
+  int exponent = -cached.k;
+  generate_digits(first, length, exponent, {low.f + 1, low.e}, w, {high.f - 1, high.e});
+  return dtoa::format_buffer(first, length, exponent, kLowestPlainExponent, kHighestPlainExponent);
+}
+
+// Whether every byte of `text` stands for itself in a JSON string. A report has some thousand
+// members, names and short texts of plain ASCII nearly all: each is then appended whole, without
+// the escaping walk.
+bool all_plain(std::string_view text) {
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8)
+    if (plain_run(text.data() + i) != 8) return false;
+  for (; i < text.size(); ++i)
+    if (!kPlainBytes[static_cast<unsigned char>(text[i])]) return false;
+  return true;
+}
+
 // The numbers of a sweep's reports repeat: the frequencies of every loop gain, the catalogue's
 // ratings, the requirements. Their texts are kept, each thread its own, by the double's bits,
 // each with its bits and length in one slot, so that a lookup reads one place.
@@ -86,8 +270,7 @@ std::string_view number_text(double value) {
   number_text_slot& slot =
       g_number_texts[(bits * 0x9E3779B97F4A7C15u) >> (64 - kNumberTextSlotBits)];
   if (slot.length == 0 || slot.bits != bits) {
-    char* end =
-        nlohmann::detail::to_chars(slot.text.data(), slot.text.data() + slot.text.size(), value);
+    char* end = shortest_text(slot.text.data(), value);
     slot.bits = bits;
     slot.length = static_cast<std::uint8_t>(end - slot.text.data());
   }
@@ -180,8 +363,18 @@ void json_writer::close(char bracket) {
 
 json_writer& json_writer::key(std::string_view name) {
   separate();
-  append_json_string(out_, name);
-  out_ += style_ == layout::indented ? ": " : ":";
+  if (all_plain(name)) {
+    out_ += '"';
+    out_.append(name.data(), name.size());
+    out_ += '"';
+  } else {
+    append_json_string(out_, name);
+  }
+  if (style_ == layout::indented) {
+    out_ += ": ";
+  } else {
+    out_ += ':';
+  }
   after_key_ = true;
   return *this;
 }
@@ -208,17 +401,20 @@ json_writer& json_writer::end_array() {
 
 json_writer& json_writer::text(std::string_view value) {
   separate();
-  append_json_string(out_, value);
+  if (all_plain(value)) {
+    out_ += '"';
+    out_.append(value.data(), value.size());
+    out_ += '"';
+  } else {
+    append_json_string(out_, value);
+  }
   return *this;
 }
 
 json_writer& json_writer::number(double value) {
   separate();
-  if (!std::isfinite(value)) {
-    out_ += "null";
-    return *this;
-  }
-  out_ += number_text(value);
+  const std::string_view digits = std::isfinite(value) ? number_text(value) : "null";
+  out_.append(digits.data(), digits.size());
   return *this;
 }
 

@@ -111,6 +111,20 @@ TEST(JsonWriter, NumbersAreTheLibrarysShortestDigits) {
     // And numbers as designs hold them: a few significant digits at every scale.
     numbers.push_back(static_cast<double>(random() % 100000) *
                       std::pow(10.0, static_cast<int>(random() % 30) - 20));
+    // And as they compute them, all 17 digits significant (a loss, a phase): every digit of
+    // the integer part written and the fraction's rounded.
+    numbers.push_back(std::ldexp(static_cast<double>(random() >> 11), -53) *
+                      std::pow(10.0, static_cast<int>(random() % 40) - 20));
+  }
+  // Every binary exponent: the powers of two, where the lower neighbour is nearer, the doubles
+  // beside them and the subnormals down to the least.
+  for (int exponent = std::numeric_limits<double>::min_exponent - 53;
+       exponent < std::numeric_limits<double>::max_exponent; ++exponent) {
+    const double power = std::ldexp(1.0, exponent);
+    for (double value :
+         {power, std::nextafter(power, 0.0),
+          std::nextafter(power, std::numeric_limits<double>::infinity()), 3 * power / 2})
+      if (std::isfinite(value) && value > 0) numbers.push_back(value);
   }
   for (double value : numbers) {
     std::string out;
