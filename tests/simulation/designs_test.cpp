@@ -153,6 +153,48 @@ TEST(Simulation, BoostSwitchPeakWithinTenPercentOfTheFormula) {
   EXPECT_NEAR(r.corners[0].outputs[0].mean_voltage, 12, 0.12);
 }
 
+TEST(Simulation, FlybackClampVoltageAsTheLeakageEnergyGivesIt) {
+  SKIP_WITHOUT_SIMULATOR();
+  // The clamp at rest, worked out from the simulated switch peak Ipk and output Vo: the leakage
+  // Llk = Lp (1 − k²) = 630.68 uH × (1 − 0.99²) = 12.55 uH keeps Ipk as the switch opens and
+  // falls at (Vc − Vr) / Llk into Cs while the secondary takes over (Vr = (Vo + 0.5 V) / 0.3
+  // reflected), so the clamp takes E = ½ Llk Ipk² × Vc / (Vc − Vr) a cycle, Vc its voltage then;
+  // between the pulses Rs empties Cs by e^(−T / (Rs Cs)), T = 19.23 us, Rs Cs = 61.71 us. At
+  // rest Vp² (1 − e^(−2T / (Rs Cs))) = 2 E / Cs, Vp the clamp's peak; the pulse lifts it from
+  // Vp e^(−T / (Rs Cs)) to Vp, so Vc is about their mean. The switch holds off Vin + Vp and the
+  // clamp diode's drop (its model: 2.5 nA, n = 1.75, 1.75 × 25.85 mV × ln(Ipk / 2.5 nA)).
+  // E.g. at 10 V and full load the simulation gives Ipk 1.126 A and Vr 18.52 V: ½ Llk Ipk² =
+  // 7.96 uJ, e^(−T / (Rs Cs)) = 0.7323; Vp = 44.67 V gives Vc = 38.69 V, E = 7.96 uJ × 38.69 /
+  // 20.17 = 15.27 uJ and back Vp² = 2 × 15.27 uJ / (33 nF × 0.4637) = (44.67 V)²; the diode
+  // 0.90 V: the switch 10 + 44.67 + 0.90 = 55.57 V (the simulation: 54.30 V). Within 5 %: Vc
+  // moves while the pulse lasts, and the diode's drop is taken at the peak current.
+  test::design_fixture f = test::flyback_10_15_to_5();
+  simulation_result r = simulate(f.circuit, corners_only());
+  ASSERT_EQ(r.status, simulation_status::completed) << r.message;
+  const double lp = f.circuit.transformer.primary_inductance, k = f.circuit.transformer.coupling;
+  const double leakage = lp * (1 - k * k);
+  const double rs = f.circuit.snubber.resistance, cs = f.circuit.snubber.capacitance;
+  const double decay = std::exp(-1 / (frequency * rs * cs));
+  int checked = 0;
+  for (const corner_result& c : r.corners) {
+    if (c.status != corner_status::measured || c.corner.load != load_level::full) continue;
+    const double ipk = c.switch_peak_current;
+    const double reflected = (c.outputs[0].mean_voltage + 0.5) / 0.3;
+    double peak = 2 * reflected;
+    for (int i = 0; i < 50; ++i) {
+      const double during = peak * (1 + decay) / 2;
+      const double energy = 0.5 * leakage * ipk * ipk * during / (during - reflected);
+      peak = std::sqrt(2 * energy / (cs * (1 - decay * decay)));
+    }
+    const double diode = 1.75 * 0.025852 * std::log(ipk / 2.5e-9);
+    EXPECT_NEAR(c.switch_peak_voltage, c.corner.vin + peak + diode,
+                0.05 * (c.corner.vin + peak + diode))
+        << c.label << ": Ipk " << ipk << " A, Vr " << reflected << " V, Vp " << peak << " V";
+    ++checked;
+  }
+  EXPECT_EQ(checked, 2);
+}
+
 struct failing_case {
   test::design_fixture (*design)();
   const char* code;
