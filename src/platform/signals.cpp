@@ -32,6 +32,10 @@ void install_termination_handlers() {
   std::signal(SIGPIPE, SIG_IGN);
   // Likewise a design file or printer file that reaches the file-size limit of the session:
   // the write fails and is reported, instead of the program being killed mid-dialogue.
+  fail_writes_at_the_file_size_limit();
+}
+
+void fail_writes_at_the_file_size_limit() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 

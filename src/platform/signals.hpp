@@ -8,6 +8,9 @@ namespace qx {
 // restored.
 // The handlers only record the signal; the key waits notice it and throw program_exit.
 void install_termination_handlers();
+// A write that reaches the file-size limit of the session fails with its error, to be reported
+// and its temporary file removed, instead of killing the program part of the way through a file.
+void fail_writes_at_the_file_size_limit();
 // The signal received, or 0.
 int pending_termination_signal();
 // Throws program_exit carrying the signal when one was received.

@@ -151,6 +151,8 @@ void choose_data_folder(const command_line& cl) {
 
 int run_program(int argc, char** argv) {
   hold_standard_streams();
+  // Every output, of a command or of the dialogue, fails and says so at the file-size limit.
+  fail_writes_at_the_file_size_limit();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto parsed = parse_command_line(args, error);

@@ -93,22 +93,26 @@ TEST(SaveFaults, NamedPipeWithoutAReader) {
   expect_failed_save(run, "Error opening file \"pipe.dsn\"");
 }
 
-// One that is read gets the design, as a device does.
+// One that is read gets the design, as a device does. The reader is there before the program
+// opens the pipe (opened without waiting for a writer) and reads while the program runs: a pipe
+// may hold less than a design file, and a writer then waits for its reader.
 TEST(SaveFaults, NamedPipeWithAReader) {
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "pipe.dsn").c_str(), 0666), 0);
-  // The reader is there before the program opens the pipe (opened without waiting for a writer);
-  // the design file, a few kilobytes, waits in the pipe until the run is over.
-  const int reader = ::open((dir / "pipe.dsn").c_str(), O_RDONLY | O_NONBLOCK);
+  const int reader = ::open((dir / "pipe.dsn").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
+  std::string received;
+  const auto read_pipe = [&] {
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+      received.append(buffer, static_cast<std::size_t>(n));
+  };
   // Saved, then no schematic, no printouts.
   std::string keys = save_as("pipe.dsn", true);
   keys.replace(keys.size() - kAfterFailedSave.size(), kAfterFailedSave.size(), " <End> n n n");
-  program_run run = run_headless_limited(dir.path(), keys, no_file_size_limit);
-  std::string received;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
-    received.append(buffer, static_cast<std::size_t>(n));
+  program_run run =
+      run_headless_limited(dir.path(), keys, no_file_size_limit, "/dev/null", false, read_pipe);
+  read_pipe();
   ::close(reader);
   EXPECT_EQ(run.exit_code, 0) << describe(run);
   EXPECT_EQ(messages(run), std::vector<std::string>{}) << describe(run);

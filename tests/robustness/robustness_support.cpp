@@ -1,13 +1,18 @@
 #include "robustness_support.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 
 #include "dialogue/design_file.hpp"
@@ -94,7 +99,7 @@ step_run run_step(std::string_view keys, const std::function<void()>& step, Prin
 
 program_run run_headless_limited(const std::filesystem::path& dir, std::string_view keys,
                                  std::size_t file_size_limit, const std::string& printer,
-                                 bool unprivileged) {
+                                 bool unprivileged, const std::function<void()>& while_running) {
   if (!std::filesystem::exists(dir / "cap.cmp")) copy_data_files(dir);
   TempDir scratch;
   write_file(scratch / "keys.txt", keys);
@@ -110,8 +115,8 @@ program_run run_headless_limited(const std::filesystem::path& dir, std::string_v
   pid_t child = ::fork();
   if (child == 0) {
     ::close(log_pipe[0]);
-    // A run that hangs is ended by the alarm and reported as killed.
-    ::alarm(60);
+    // A group of its own, so that whatever the run starts is ended with it.
+    ::setpgid(0, 0);
     if (file_size_limit != no_file_size_limit) {
       rlimit limit{file_size_limit, file_size_limit};
       ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -138,14 +143,52 @@ program_run run_headless_limited(const std::filesystem::path& dir, std::string_v
     ::_exit(code);
   }
   ::close(log_pipe[1]);
-  char buffer[65536];
-  ssize_t n;
-  while ((n = ::read(log_pipe[0], buffer, sizeof buffer)) > 0)
-    run.screen_log.append(buffer, static_cast<std::size_t>(n));
-  ::close(log_pipe[0]);
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) {
+  if (child < 0) {
+    ::close(log_pipe[0]);
     ADD_FAILURE() << "the program could not be run";
+    return run;
+  }
+  ::setpgid(child, child);  // the child's own call may come later
+  // The run is bounded here, not by the child itself: a child that stops, blocks or ignores its
+  // signals, or leaves a process behind that holds the log pipe, is killed at the deadline. The
+  // child is reaped only after its group was ended, so that the group's number is still its own.
+  ::fcntl(log_pipe[0], F_SETFL, ::fcntl(log_pipe[0], F_GETFL) | O_NONBLOCK);
+  const auto deadline = std::chrono::steady_clock::now() + kHeadlessRunLimit;
+  bool exited = false;
+  bool killed = false;
+  char buffer[65536];
+  for (;;) {
+    if (while_running) while_running();
+    const ssize_t n = ::read(log_pipe[0], buffer, sizeof buffer);
+    if (n > 0) {
+      run.screen_log.append(buffer, static_cast<std::size_t>(n));
+      continue;
+    }
+    // The end of the log; or the child is gone and its log read to the end (a process it left
+    // behind may hold the pipe open, but nothing more of the run can come).
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR) || exited) break;
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == child) {
+      exited = true;
+      continue;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      killed = true;
+      break;
+    }
+    pollfd wait{log_pipe[0], POLLIN, 0};
+    ::poll(&wait, 1, 10);
+  }
+  ::close(log_pipe[0]);
+  ::kill(-child, SIGKILL);  // the child if it ran too long, and anything the run left behind
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (killed) {
+    ADD_FAILURE() << "the program ran past "
+                  << std::chrono::duration_cast<std::chrono::seconds>(kHeadlessRunLimit).count()
+                  << " s and was killed";
   } else if (!WIFEXITED(status)) {
     ADD_FAILURE() << "the program was killed by signal " << WTERMSIG(status);
   } else {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -53,11 +54,15 @@ step_run run_step(std::string_view keys, const std::function<void()>& step,
 // bytes at most (the file-size limit of the session), as if the file system filled up there. The
 // screen log comes back through a pipe, which has no such limit; the printer is `printer`. With
 // `unprivileged` a run as root drops to the user nobody first, so that file permissions stop it
-// as they stop an engineer (`dir` must then be open to everyone).
+// as they stop an engineer (`dir` must then be open to everyone). `while_running`, when given, is
+// called every few milliseconds while the program runs (to read what it writes into a pipe). A
+// run that takes longer than kHeadlessRunLimit is killed, with whatever it started, and fails.
 program_run run_headless_limited(const std::filesystem::path& dir, std::string_view keys,
                                  std::size_t file_size_limit,
                                  const std::string& printer = "/dev/null",
-                                 bool unprivileged = false);
+                                 bool unprivileged = false,
+                                 const std::function<void()>& while_running = {});
+inline constexpr std::chrono::seconds kHeadlessRunLimit{60};
 inline constexpr std::size_t no_file_size_limit = static_cast<std::size_t>(-1);
 
 // The design in `bytes`, recalled in-process (null when the recall refused it with a message). A

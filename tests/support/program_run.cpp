@@ -168,7 +168,6 @@ command_run run_command_in_child(std::vector<std::string> args, const child_opti
   const pid_t child = ::fork();
   if (child == 0) {
     ::alarm(options.seconds);
-    std::signal(SIGXFSZ, SIG_IGN);
     if (options.file_size_limit != static_cast<std::size_t>(-1)) {
       rlimit limit{options.file_size_limit, options.file_size_limit};
       ::setrlimit(RLIMIT_FSIZE, &limit);
