@@ -3,10 +3,7 @@
 // the help; every missing input is named at once; numbers may carry their unit; a sweep says how
 // large it is before it starts and refuses one beyond its limit.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -39,35 +36,11 @@ struct output_run {
 };
 output_run run_with_output(const std::filesystem::path& dir, std::vector<std::string> args,
                            const std::string& output) {
-  TempDir scratch;
-  const std::filesystem::path err_path = scratch / "stderr.txt";
-  args.insert(args.begin(), {"qxdesign", "-C", dir.string()});
-  std::vector<char*> argv;
-  for (std::string& a : args)
-    argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::fflush(stdout);
-  std::fflush(stderr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(err, STDERR_FILENO);
-    ::close(err);
-    if (output.empty()) {
-      ::close(STDOUT_FILENO);
-    } else {
-      const int out = ::open(output.c_str(), O_WRONLY);
-      ::dup2(out, STDOUT_FILENO);
-      ::close(out);
-    }
-    ::_exit(run_program(static_cast<int>(argv.size()) - 1, argv.data()));
-  }
-  output_run run;
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.stderr_text = read_file(err_path);
-  return run;
+  args.insert(args.begin(), {"-C", dir.string()});
+  child_options options;
+  options.output = output.empty() ? "-" : output;
+  const command_run run = run_command_in_child(args, options);
+  return {run.exit_code, run.stderr_text};
 }
 
 struct output_case {

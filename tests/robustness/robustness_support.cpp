@@ -180,6 +180,18 @@ program_run run_headless_limited(const std::filesystem::path& dir, std::string_v
     pollfd wait{log_pipe[0], POLLIN, 0};
     ::poll(&wait, 1, 10);
   }
+  // Its output ended: the child is given the rest of its time to end before its group is.
+  while (!killed && !exited) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT | WNOHANG) == 0 &&
+        info.si_pid == child) {
+      exited = true;
+    } else if (std::chrono::steady_clock::now() >= deadline) {
+      killed = true;
+    } else {
+      ::poll(nullptr, 0, 10);
+    }
+  }
   ::close(log_pipe[0]);
   ::kill(-child, SIGKILL);  // the child if it ran too long, and anything the run left behind
   int status = 0;

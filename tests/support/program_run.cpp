@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -18,6 +20,14 @@
 #include "support/report_check.hpp"
 
 namespace qx::test {
+namespace {
+
+// How long past its alarm a child is given before it is killed from here, and how often a
+// running child is looked at.
+constexpr std::chrono::seconds kPastTheAlarm{5};
+constexpr long long kChildPollMilliseconds = 50;
+
+}  // namespace
 
 std::string program_run::last_screen() const {
   auto pos = screen_log.rfind("=== end ");
@@ -167,6 +177,8 @@ command_run run_command_in_child(std::vector<std::string> args, const child_opti
   std::fflush(nullptr);
   const pid_t child = ::fork();
   if (child == 0) {
+    // A group of its own, so that whatever the run starts is ended with it.
+    ::setpgid(0, 0);
     ::alarm(options.seconds);
     if (options.file_size_limit != static_cast<std::size_t>(-1)) {
       rlimit limit{options.file_size_limit, options.file_size_limit};
@@ -191,15 +203,52 @@ command_run run_command_in_child(std::vector<std::string> args, const child_opti
   }
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
-  // Both pipes are drained as the child writes, so that neither can fill and stop it.
+  if (child < 0) {
+    ::close(out_pipe[0]);
+    ::close(err_pipe[0]);
+    ADD_FAILURE() << "the program could not be run";
+    return run;
+  }
+  ::setpgid(child, child);  // the child's own call may come later
+  // Both pipes are drained as the child writes, so that neither can fill and stop it. The run is
+  // bounded here as well as by the child's alarm: a child that stops, or blocks or ignores the
+  // alarm, or leaves a process behind that holds a pipe, is killed a little after its alarm
+  // should have ended it. The child is reaped only after its group was ended, so that the
+  // group's number is still its own.
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(options.seconds) + kPastTheAlarm;
   pollfd ends[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   std::string* texts[2] = {&run.stdout_text, &run.stderr_text};
   int open_ends = 2;
+  bool exited = false;
+  bool killed = false;
   char buffer[65536];
   while (open_ends > 0) {
-    if (::poll(ends, 2, -1) < 0) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
+      killed = true;
+      break;
+    }
+    // Once the child is gone, what it wrote is in the pipes already: they are read to their end
+    // or until they are empty, whoever else still holds them.
+    const int wait_ms =
+        exited ? 0
+               : static_cast<int>(std::min<long long>(
+                     kChildPollMilliseconds,
+                     std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() +
+                         1));
+    const int ready = ::poll(ends, 2, wait_ms);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
+    }
+    if (ready == 0) {
+      if (exited) break;
+      siginfo_t info{};
+      if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+          info.si_pid == child)
+        exited = true;
+      continue;
     }
     for (int i = 0; i < 2; ++i) {
       if (ends[i].fd < 0 || ends[i].revents == 0) continue;
@@ -213,9 +262,27 @@ command_run run_command_in_child(std::vector<std::string> args, const child_opti
       }
     }
   }
+  // Its output ended: the child is given the rest of its time to end before its group is.
+  while (!killed && !exited) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT | WNOHANG) == 0 &&
+        info.si_pid == child) {
+      exited = true;
+    } else if (std::chrono::steady_clock::now() >= deadline) {
+      killed = true;
+    } else {
+      ::poll(nullptr, 0, 10);
+    }
+  }
+  for (pollfd& end : ends)
+    if (end.fd >= 0) ::close(end.fd);
+  ::kill(-child, SIGKILL);  // the child if it ran too long, and anything the run left behind
   int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) {
-    ADD_FAILURE() << "the program could not be run";
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (killed) {
+    ADD_FAILURE() << "the program ran past its " << options.seconds
+                  << " s and was killed (its alarm did not end it)";
   } else if (!WIFEXITED(status)) {
     ADD_FAILURE() << "the program was ended by signal " << WTERMSIG(status)
                   << (WTERMSIG(status) == SIGALRM ? " (it waited too long)" : "");

@@ -40,9 +40,10 @@ command_run run_command(std::vector<std::string> args);
 // Runs the program with these arguments in a child process, as if started from a shell: with
 // standard output to `output` (a pipe whose text comes back in stdout_text when empty, closed
 // when "-"), standard error through a pipe, the session's file-size limit at `file_size_limit`
-// bytes (as if the disk filled up there; the signal of that limit is ignored, as a program's
-// writes then fail) and an alarm that ends a run that waits for more than `seconds`. A run ended
-// by a signal fails the test.
+// bytes (as if the disk filled up there: the program's writes then fail) and an alarm that ends a
+// run that waits for more than `seconds`. A run ended by a signal fails the test; one that the
+// alarm does not end (stopped, or its alarm blocked) is killed with whatever it started a few
+// seconds later, and fails too.
 struct child_options {
   std::string output;
   std::size_t file_size_limit = static_cast<std::size_t>(-1);
