@@ -142,14 +142,16 @@ review::design_review review_of(Design& d, stability_outcome& loop,
   return review::review_design(built_design_of(d, loop), review::review_extent::ranking);
 }
 
+// The set reviewed and ranked; `parts` is its part count where the caller knows it already.
 template <class Design>
-reviewed_set review_set(Design& d, loop_memo<Design>* memo = nullptr) {
+reviewed_set review_set(Design& d, loop_memo<Design>* memo = nullptr,
+                        std::optional<int> parts = std::nullopt) {
   reviewed_set out;
   const review::design_review r = review_of(d, out.loop, memo);
   out.review_findings = r.findings;
   for (const review::loss_estimate& e : r.losses.estimates)
     out.efficiencies.push_back(e.efficiency);
-  out.rank = rank_of(out.review_findings, out.efficiencies, parts_of(d));
+  out.rank = rank_of(out.review_findings, out.efficiencies, parts ? *parts : parts_of(d));
   return out;
 }
 
@@ -359,16 +361,33 @@ void search_base(const Design& base, std::size_t base_index,
   Design work = base;
   Design& original = const_cast<Design&>(base);
   loop_memo<Design> loops(slots);
+  // The parts a set counts are the base's with those of the slots exchanged: counted once, when
+  // every slot is a position of the component column (else each set is counted whole).
+  std::optional<int> base_parts;
+  {
+    const std::vector<part*> column = component_parts(work);
+    bool every_slot_listed = true;
+    for (const slot<Design>& s : slots)
+      for (auto at : s.at)
+        every_slot_listed =
+            every_slot_listed && std::find(column.begin(), column.end(), &at(work)) != column.end();
+    if (every_slot_listed) base_parts = parts_of(work);
+  }
   std::vector<std::size_t> index(slots.size(), 0);
   for (;;) {
     bool own = true;
     for (std::size_t i = 0; i < slots.size(); ++i)
       own = put(slots[i], index[i], work, original) && own;
     if (!own || base_index > 0) {
+      std::optional<int> parts = base_parts;
+      if (parts)
+        for (const slot<Design>& s : slots)
+          for (auto at : s.at)
+            *parts += part_count(at(work)) - part_count(at(original));
       alternative a;
       a.base = base_index;
       a.choices = choices;
-      a.review = review_set(work, &loops);
+      a.review = review_set(work, &loops, parts);
       ++result.reviewed;
       for (std::size_t i = 0; i < slots.size(); ++i)
         for (std::size_t p = 0; p < slots[i].at.size(); ++p) {

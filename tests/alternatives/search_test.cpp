@@ -16,6 +16,7 @@
 #include "model/notation.hpp"
 #include "review/findings.hpp"
 #include "support/test_files.hpp"
+#include "topologies/buck/buck_file.hpp"
 #include "topologies/buck/buck_report.hpp"
 #include "topologies/buck/buck_rules.hpp"
 #include "topologies/buck/buck_run.hpp"
@@ -226,6 +227,20 @@ TEST(ShippedCatalogues, TheMostCommonBuckHasARealCapacitorAndAnAlternativeAbove4
   for (const alternative& a : r.ranked)
     above = above || (a.review.loop.found && a.review.loop.phase_margin > 45);
   EXPECT_TRUE(above);
+  // Each set's part count is that of the design with its parts taken in: the regulator and every
+  // part of the component column, a bank as its capacitors (the banks of two and three are among
+  // these sets; no thermal check, so no heat sink).
+  bool bank = false;
+  for (const alternative& a : r.ranked) {
+    buck::design taken = d;
+    take(taken, a);
+    int parts = 1;
+    for (const part* p : component_parts(taken))
+      parts += part_count(*p);
+    EXPECT_EQ(a.review.rank.parts, parts) << summary_line(a);
+    bank = bank || parts > r.design.rank.parts;
+  }
+  EXPECT_TRUE(bank);
 }
 
 }  // namespace
