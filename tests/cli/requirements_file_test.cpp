@@ -4,11 +4,8 @@
 // stays short, and nothing waits or aborts. Texts that are not UTF-8 in the catalogues reach the
 // reports as replacement characters, and the catalogue check names their line.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -125,28 +122,12 @@ TEST(RequirementsFile, OfAHundredThousandNamesIsReadInOnePass) {
 
 // The program run in a child that an alarm ends after ten seconds: a read that would wait for
 // ever fails the test instead of hanging it.
-command_run run_with_alarm(const std::filesystem::path& dir, const std::vector<std::string>& args) {
-  TempDir scratch;
-  const std::filesystem::path result = scratch / "result";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::alarm(10);
-    command_run run = run_in(dir, args);
-    write_file(result, std::to_string(run.exit_code) + "\n" + run.stderr_text);
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  command_run run;
-  if (!WIFEXITED(status)) {
-    ADD_FAILURE() << "the program did not end within ten seconds";
-    return run;
-  }
-  const std::string text = read_file(result);
-  const std::size_t line_end = text.find('\n');
-  run.exit_code = std::stoi(text.substr(0, line_end));
-  run.stderr_text = text.substr(line_end + 1);
-  return run;
+command_run run_with_alarm(const std::filesystem::path& dir, std::vector<std::string> args) {
+  args.push_back("-C");
+  args.push_back(dir.string());
+  child_options options;
+  options.seconds = 10;
+  return run_command_in_child(std::move(args), options);
 }
 
 // Files that are not files: a device without end, a named pipe with nobody writing, one larger
