@@ -1,11 +1,20 @@
 #include <array>
 #include <cmath>
+#include <initializer_list>
+#include <string_view>
 
 #include "catalogue/catalogue.hpp"
 
 namespace qx {
 
 namespace {
+
+// A rating of a catalogue part: its name, the field of the record that holds it, its unit.
+struct rating_field {
+  std::string_view name;
+  std::size_t field = 0;
+  std::string_view unit;
+};
 
 // The part a scan gives: the record's value, or the limit standing in when nothing fits.
 part scanned_part(const catalogue_scan& scan, double value) {
@@ -21,38 +30,46 @@ void add_sources(const catalogue_scan& scan, part& chosen) {
     if (!source.part_number.empty()) chosen.add_source(source.maker, source.part_number);
 }
 
-// Capacitor files: Vmax, capacitance, Iripple, ESR.
-part capacitor_part(const catalogue_scan& scan) {
-  part chosen = scanned_part(scan, scan.fields[1]);
-  chosen.add_rating("Vmax", scan.fields[0], "V");
-  chosen.add_rating("Iripple", scan.fields[2], "A");
-  chosen.add_rating("ESR", scan.fields[3], "Ohm");
+// The part a scan gives with the value in field `value_field`, its ratings in the order given,
+// and its sources.
+part rated_part(const catalogue_scan& scan, std::size_t value_field,
+                std::initializer_list<rating_field> ratings) {
+  part chosen = scanned_part(scan, scan.fields[value_field]);
+  for (const rating_field& rating : ratings)
+    chosen.add_rating(rating.name, scan.fields[rating.field], rating.unit);
   add_sources(scan, chosen);
   return chosen;
+}
+
+// Capacitor files: Vmax, capacitance, Iripple, ESR.
+part capacitor_part(const catalogue_scan& scan) {
+  return rated_part(scan, 1, {{"Vmax", 0, "V"}, {"Iripple", 2, "A"}, {"ESR", 3, "Ohm"}});
 }
 
 // Inductor files: inductance, Imax.
 part inductor_part(const catalogue_scan& scan) {
-  part chosen = scanned_part(scan, scan.fields[0]);
-  chosen.add_rating("Imax", scan.fields[1], "A");
-  add_sources(scan, chosen);
-  return chosen;
+  return rated_part(scan, 0, {{"Imax", 1, "A"}});
 }
 
 // Resistor files: resistance, tolerance in per cent.
 part resistor_part(const catalogue_scan& scan) {
-  part chosen = scanned_part(scan, scan.fields[0]);
-  chosen.add_rating("Tolerance", scan.fields[1], "%");
-  add_sources(scan, chosen);
-  return chosen;
+  return rated_part(scan, 0, {{"Tolerance", 1, "%"}});
 }
 
 // Diode files: reverse voltage, continuous forward current.
 part diode_part(const catalogue_scan& scan) {
-  part chosen = scanned_part(scan, scan.fields[0]);
-  chosen.add_rating("Icont", scan.fields[1], "A");
-  add_sources(scan, chosen);
-  return chosen;
+  return rated_part(scan, 0, {{"Icont", 1, "A"}});
+}
+
+// Every part of a catalogue that fits the criteria, in file order, each as `part_of` reads it.
+template <std::size_t Criteria>
+std::vector<part> every_part(const catalogue_files& files, std::string_view catalogue,
+                             const std::array<catalogue_criterion, Criteria>& criteria,
+                             findings& notices, part (*part_of)(const catalogue_scan&)) {
+  std::vector<part> every;
+  for (const catalogue_scan& scan : files.scan_every(catalogue, criteria, notices))
+    every.push_back(part_of(scan));
+  return every;
 }
 
 }  // namespace
@@ -113,13 +130,8 @@ std::optional<part> find_transformer(const catalogue_files& files, findings& not
   // A transformer is never made up from the limits: without a catalogue part the flyback
   // designs its own.
   if (!scan.chosen) return std::nullopt;
-  part chosen = scanned_part(scan, scan.fields[4]);
-  chosen.add_rating("Vin", scan.fields[0], "V");
-  chosen.add_rating("Vout", scan.fields[1], "V");
-  chosen.add_rating("Iout", scan.fields[2], "A");
-  chosen.add_rating("Lp", scan.fields[3], "H");
-  add_sources(scan, chosen);
-  return chosen;
+  // Vin, Vout, Iout, Lp; the part's value is the turns ratio.
+  return rated_part(scan, 4, {{"Vin", 0, "V"}, {"Vout", 1, "V"}, {"Iout", 2, "A"}, {"Lp", 3, "H"}});
 }
 
 part find_resistor(const catalogue_files& files, findings& notices, double minimum_resistance,
@@ -153,10 +165,7 @@ std::vector<part> every_capacitor(const catalogue_files& files, findings& notice
                                   double minimum_ripple_current, double maximum_esr) {
   const std::array criteria{at_least(minimum_voltage), at_least(minimum_capacitance),
                             at_least(minimum_ripple_current), at_most(maximum_esr)};
-  std::vector<part> every;
-  for (const catalogue_scan& scan : files.scan_every(capacitor_catalogue, criteria, notices))
-    every.push_back(capacitor_part(scan));
-  return every;
+  return every_part(files, capacitor_catalogue, criteria, notices, capacitor_part);
 }
 
 std::vector<part> every_esr_capacitor(const catalogue_files& files, findings& notices,
@@ -165,29 +174,19 @@ std::vector<part> every_esr_capacitor(const catalogue_files& files, findings& no
                                       double maximum_esr) {
   const std::array criteria{at_least(minimum_voltage), at_least(minimum_capacitance),
                             at_least(minimum_ripple_current), between(minimum_esr, maximum_esr)};
-  std::vector<part> every;
-  for (const catalogue_scan& scan : files.scan_every(esr_capacitor_catalogue, criteria, notices))
-    every.push_back(capacitor_part(scan));
-  return every;
+  return every_part(files, esr_capacitor_catalogue, criteria, notices, capacitor_part);
 }
 
 std::vector<part> every_inductor(const catalogue_files& files, findings& notices,
                                  double minimum_inductance, double minimum_current) {
   const std::array criteria{at_least(minimum_inductance), at_least(minimum_current)};
-  std::vector<part> every;
-  for (const catalogue_scan& scan : files.scan_every(inductor_catalogue, criteria, notices))
-    every.push_back(inductor_part(scan));
-  return every;
+  return every_part(files, inductor_catalogue, criteria, notices, inductor_part);
 }
 
 std::vector<part> every_discontinuous_inductor(const catalogue_files& files, findings& notices,
                                                double maximum_inductance, double minimum_current) {
   const std::array criteria{at_most(maximum_inductance), at_least(minimum_current)};
-  std::vector<part> every;
-  for (const catalogue_scan& scan :
-       files.scan_every(discontinuous_inductor_catalogue, criteria, notices))
-    every.push_back(inductor_part(scan));
-  return every;
+  return every_part(files, discontinuous_inductor_catalogue, criteria, notices, inductor_part);
 }
 
 std::vector<part> every_resistor(const catalogue_files& files, findings& notices,
@@ -195,10 +194,7 @@ std::vector<part> every_resistor(const catalogue_files& files, findings& notices
                                  double maximum_tolerance) {
   const std::array criteria{between(least_resistance, greatest_resistance),
                             at_most(maximum_tolerance)};
-  std::vector<part> every;
-  for (const catalogue_scan& scan : files.scan_every(resistor_catalogue, criteria, notices))
-    every.push_back(resistor_part(scan));
-  return every;
+  return every_part(files, resistor_catalogue, criteria, notices, resistor_part);
 }
 
 }  // namespace qx

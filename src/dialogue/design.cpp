@@ -28,6 +28,30 @@ constexpr int kInputLeft = 2, kInputRight = 27;
 constexpr int kLimitLeft = 28, kLimitRight = 53;
 constexpr int kComponentLeft = 54, kComponentRight = 79;
 
+// A figure of a result box: its label, right-aligned in the box's label width, the number and
+// the unit with the blanks that fill the line.
+struct boxed_figure {
+  std::string_view label;
+  double value = 0;
+  std::string_view unit;
+};
+
+// A result box over the columns, in the middle of the screen however tall it is, from column
+// `left` to `right`: two figures, one a line.
+void draw_result_box(int left, int right, std::size_t label_width, const boxed_figure& first,
+                     const boxed_figure& second) {
+  set_colours(colours().notice);
+  const int m = screen_rows() / 2;
+  draw_box_over_columns(left, m - 2, right, m + 1);
+  int row = m - 1;
+  for (const boxed_figure* figure : {&first, &second}) {
+    go_to(left + 1, row++);
+    write_text(right_aligned(figure->label, label_width));
+    put_number(figure->value);
+    write_text(figure->unit);
+  }
+}
+
 template <typename List>
 std::unique_ptr<List> column(int left, int right, colour_pair colours) {
   return std::make_unique<List>(left, right, kColumnTop, param_list::above_frame_bottom, colours,
@@ -156,19 +180,9 @@ void design::show_stability(const stability_outcome& outcome) {
   if (!outcome.found) return;
 
   const stability_results& r = results().stability;
-  // The box stands over the columns, in the middle of the screen however tall it is.
   auto draw = [crossover = r.crossover_frequency, margin = r.phase_margin] {
-    set_colours(colours().notice);
-    const int m = screen_rows() / 2;
-    draw_box_over_columns(23, m - 2, 57, m + 1);
-    go_to(24, m - 1);
-    write_text(right_aligned("Cross-over", 15));
-    put_number(crossover);
-    write_text("Hz   ");
-    go_to(24, m);
-    write_text(right_aligned("Phase margin", 15));
-    put_number(margin);
-    write_text("Deg  ");
+    draw_result_box(23, 57, 15, {"Cross-over", crossover, "Hz   "},
+                    {"Phase margin", margin, "Deg  "});
   };
   add_overlay(draw);
   draw();
@@ -198,17 +212,8 @@ void design::show_thermal_verdict(double junction_temperature, bool settled) {
   const thermal_results& thermal = results().thermal;
   if (!record.settled) show_message(thermal_runaway_finding().text);
   auto draw_result = [temperature = record.estimated_temperature, theta = thermal.theta_ja] {
-    set_colours(colours().notice);
-    const int m = screen_rows() / 2;
-    draw_box_over_columns(12, m - 2, 67, m + 1);
-    go_to(13, m - 1);
-    write_text(right_aligned("Junction Temp", 41));
-    put_number(temperature);
-    write_text("C    ");
-    go_to(13, m);
-    write_text(right_aligned("Junction to ambient thermal resistance", 41));
-    put_number(theta);
-    write_text("C/W  ");
+    draw_result_box(12, 67, 41, {"Junction Temp", temperature, "C    "},
+                    {"Junction to ambient thermal resistance", theta, "C/W  "});
   };
   add_overlay(draw_result);
   draw_result();

@@ -202,13 +202,7 @@ void FramebufferGraphics::out_key_prompt(int x, int y, std::string_view text) {
 }
 
 void FramebufferGraphics::place_text(int x, int y, std::string_view text, text_use use) {
-  long long width = 8 * static_cast<long long>(text.size());
-  long long left = x;
-  if (horizontal_ == text_horizontal::centre) left -= width / 2;
-  if (horizontal_ == text_horizontal::right) left -= width - 1;
-  long long top = y;
-  if (vertical_ == text_vertical::centre) top -= 4;
-  if (vertical_ == text_vertical::bottom) top -= 7;
+  const auto [left, top, width] = text_cells_at(x, y, text.size(), horizontal_, vertical_);
   if (left >= picture_.whole.width() || left + width <= 0) return;
   if (top >= picture_.whole.height() || top + 8 <= 0) return;
   picture_.whole.text(static_cast<int>(left), static_cast<int>(top), text);

@@ -135,4 +135,14 @@ arc_extent arc_extent_of(int start_angle, int end_angle);
 // pixels; rings too large to draw are never shown.
 bool ring_may_show(int x, int y, int radius, int width, int height);
 
+// Where a text of `length` characters in 8 x 8 cells stands when it is placed at (x, y) with
+// these justifications: its left column and top row, and its width in pixels.
+struct text_cells {
+  long long left = 0;
+  long long top = 0;
+  long long width = 0;
+};
+text_cells text_cells_at(int x, int y, std::size_t length, text_horizontal horizontal,
+                         text_vertical vertical);
+
 }  // namespace qx

@@ -64,4 +64,17 @@ bool ring_may_show(int x, int y, int radius, int width, int height) {
   return std::hypot(cx - near_x, cy - near_y) <= r + 1 && std::hypot(far_x, far_y) + 1 >= r;
 }
 
+text_cells text_cells_at(int x, int y, std::size_t length, text_horizontal horizontal,
+                         text_vertical vertical) {
+  text_cells cells;
+  cells.width = 8 * static_cast<long long>(length);
+  cells.left = x;
+  if (horizontal == text_horizontal::centre) cells.left -= cells.width / 2;
+  if (horizontal == text_horizontal::right) cells.left -= cells.width - 1;
+  cells.top = y;
+  if (vertical == text_vertical::centre) cells.top -= 4;
+  if (vertical == text_vertical::bottom) cells.top -= 7;
+  return cells;
+}
+
 }  // namespace qx

@@ -243,8 +243,13 @@ struct single_stage {
   double diode_reverse_voltage = 0;
 };
 
+// The stage of a single-output converter at the input `vin`, the output `vout` (its magnitude),
+// with the switch's saturated drop Vs and the rectifier's forward drop Vd.
+using single_stage_of = single_stage (*)(double vin, double vout, double vs, double vd);
+
 corner_point single_output_corner(const built_design& d, double vin, load_level load,
-                                  double current, double vout, const single_stage& stage) {
+                                  double current, double vout, single_stage_of stage_of) {
+  const single_stage stage = stage_of(vin, vout, switch_drop, d.outputs[0].diode.forward_drop);
   corner_point p;
   p.vin = vin;
   p.load = load;
@@ -284,46 +289,34 @@ corner_point single_output_corner(const built_design& d, double vin, load_level 
   return p;
 }
 
-corner_point buck_corner(const built_design& d, double vin, load_level load,
-                         const std::vector<double>& loads, double vout) {
-  const double vd = d.outputs[0].diode.forward_drop;
-  const double vs = switch_drop;
-  // On: the inductor sees Vin − Vs − Vout; off: Vout + Vd (the rectifier holds the switch node
-  // at −Vd). Continuous D = (Vout + Vd) / (Vin − Vs + Vd), as the design's duty cycle.
-  return single_output_corner(d, vin, load, loads[0], vout,
-                              {.on_voltage = vin - vs - vout,
-                               .off_voltage = vout + vd,
-                               .path = load_path::inductor,
-                               .switch_voltage = vin + vd,
-                               .diode_reverse_voltage = vin - vs});
+// On: the inductor sees Vin − Vs − Vout; off: Vout + Vd (the rectifier holds the switch node at
+// −Vd). Continuous D = (Vout + Vd) / (Vin − Vs + Vd), as the design's duty cycle.
+single_stage buck_stage(double vin, double vout, double vs, double vd) {
+  return {.on_voltage = vin - vs - vout,
+          .off_voltage = vout + vd,
+          .path = load_path::inductor,
+          .switch_voltage = vin + vd,
+          .diode_reverse_voltage = vin - vs};
 }
 
-corner_point boost_corner(const built_design& d, double vin, load_level load,
-                          const std::vector<double>& loads, double vout) {
-  const double vd = d.outputs[0].diode.forward_drop;
-  const double vs = switch_drop;
-  // On: the inductor sees Vin − Vs; off: Vout + Vd − Vin. Continuous
-  // D = (Vout + Vd − Vin) / (Vout + Vd − Vs), as the design's duty cycle; IL = I / (1 − D).
-  return single_output_corner(d, vin, load, loads[0], vout,
-                              {.on_voltage = vin - vs,
-                               .off_voltage = vout + vd - vin,
-                               .input_through_inductor = true,
-                               .switch_voltage = vout + vd,
-                               .diode_reverse_voltage = vout - vs});
+// On: the inductor sees Vin − Vs; off: Vout + Vd − Vin. Continuous
+// D = (Vout + Vd − Vin) / (Vout + Vd − Vs), as the design's duty cycle; IL = I / (1 − D).
+single_stage boost_stage(double vin, double vout, double vs, double vd) {
+  return {.on_voltage = vin - vs,
+          .off_voltage = vout + vd - vin,
+          .input_through_inductor = true,
+          .switch_voltage = vout + vd,
+          .diode_reverse_voltage = vout - vs};
 }
 
-corner_point buckboost_corner(const built_design& d, double vin, load_level load,
-                              const std::vector<double>& loads, double vout) {
-  const double vd = d.outputs[0].diode.forward_drop;
-  const double vs = switch_drop;
-  // On: the inductor sees Vin − Vs; off: |Vout| + Vd. Continuous
-  // D = (|Vout| + Vd) / (Vin − Vs + |Vout| + Vd), as the design's duty cycle; IL = I / (1 − D).
-  // The open switch stands the input plus the output and the diode drop.
-  return single_output_corner(d, vin, load, loads[0], vout,
-                              {.on_voltage = vin - vs,
-                               .off_voltage = vout + vd,
-                               .switch_voltage = vin + vout + vd,
-                               .diode_reverse_voltage = vin - vs + vout});
+// On: the inductor sees Vin − Vs; off: |Vout| + Vd. Continuous
+// D = (|Vout| + Vd) / (Vin − Vs + |Vout| + Vd), as the design's duty cycle; IL = I / (1 − D).
+// The open switch stands the input plus the output and the diode drop.
+single_stage buckboost_stage(double vin, double vout, double vs, double vd) {
+  return {.on_voltage = vin - vs,
+          .off_voltage = vout + vd,
+          .switch_voltage = vin + vout + vd,
+          .diode_reverse_voltage = vin - vs + vout};
 }
 
 // The flyback's outputs as the windings make them: output 1 as the divider sets it, the others
@@ -424,13 +417,13 @@ corner_point corner(const built_design& d, double vin, load_level load,
   corner_point p;
   switch (d.kind) {
     case converter_kind::buck:
-      p = buck_corner(d, vin, load, loads, vout1);
+      p = single_output_corner(d, vin, load, loads[0], vout1, buck_stage);
       break;
     case converter_kind::boost:
-      p = boost_corner(d, vin, load, loads, vout1);
+      p = single_output_corner(d, vin, load, loads[0], vout1, boost_stage);
       break;
     case converter_kind::buckboost:
-      p = buckboost_corner(d, vin, load, loads, vout1);
+      p = single_output_corner(d, vin, load, loads[0], vout1, buckboost_stage);
       break;
     case converter_kind::flyback:
       p = flyback_corner(d, vin, load, loads, vout1);

@@ -166,6 +166,21 @@ struct single_output_rows {
     f.present = adjustable;
     return f;
   }
+  // The requirements' rows that open every single-output converter's block, in file order: the
+  // input range, the diode, the option, the ambient range, the output and its load.
+  static field_table<Design> requirement_fields() {
+    using rows = file_rows<Design>;
+    return {
+        rows::real("Vinmin", [](Design& d) -> double& { return d.req.common.vinmin; }),
+        rows::real("Vinmax", [](Design& d) -> double& { return d.req.common.vinmax; }),
+        diode(),
+        option(),
+        rows::real("Tamax", [](Design& d) -> double& { return d.req.common.tamax; }),
+        rows::real("Tamin", [](Design& d) -> double& { return d.req.common.tamin; }),
+        vout(),
+        rows::real("Ilmax", [](Design& d) -> double& { return d.req.ilmax; }),
+    };
+  }
   // The diode's drop, derived from its kind.
   static field diode_drop_row() {
     field f;

@@ -63,6 +63,22 @@ bool set_paper(const output_texts& texts, cli::output_files& outputs, std::strin
   return true;
 }
 
+// A command's outputs with what was named before the command: the paper (unless the command
+// names its own, which `texts` holds), the picture files, the simulation and its netlist; then
+// the check that the waveforms have their simulation.
+bool take_outputs_named_before(const command_line& cl, const output_texts& texts,
+                               cli::output_files& outputs, std::string& error) {
+  if (cl.paper) outputs.paper = *cl.paper;
+  if (!set_paper(texts, outputs, error)) return false;
+  if (outputs.schematic_png.empty()) outputs.schematic_png = cl.schematic_png;
+  if (outputs.bode_png.empty()) outputs.bode_png = cl.bode_png;
+  if (outputs.efficiency_png.empty()) outputs.efficiency_png = cl.efficiency_png;
+  outputs.simulate = outputs.simulate || cl.simulate;
+  if (outputs.netlist.empty()) outputs.netlist = cl.netlist_file;
+  if (outputs.waveform_png.empty()) outputs.waveform_png = cl.waveform_png;
+  return check_simulation_outputs(outputs, error);
+}
+
 // More threads than this gain nothing on a designer's machine, and each costs a stack.
 constexpr int kMostJobs = 256;
 
@@ -309,18 +325,9 @@ std::optional<command_line> parse_command_line(const std::vector<std::string>& a
         error = std::string("design needs the converter: ") + converters;
         return std::nullopt;
       }
-      if (cl.paper) cl.design.outputs.paper = *cl.paper;
-      if (!set_paper(design_texts, cl.design.outputs, error)) return std::nullopt;
       // A picture file named before the command is the command's.
-      if (cl.design.outputs.schematic_png.empty())
-        cl.design.outputs.schematic_png = cl.schematic_png;
-      if (cl.design.outputs.bode_png.empty()) cl.design.outputs.bode_png = cl.bode_png;
-      if (cl.design.outputs.efficiency_png.empty())
-        cl.design.outputs.efficiency_png = cl.efficiency_png;
-      cl.design.outputs.simulate = cl.design.outputs.simulate || cl.simulate;
-      if (cl.design.outputs.netlist.empty()) cl.design.outputs.netlist = cl.netlist_file;
-      if (cl.design.outputs.waveform_png.empty()) cl.design.outputs.waveform_png = cl.waveform_png;
-      if (!check_simulation_outputs(cl.design.outputs, error)) return std::nullopt;
+      if (!take_outputs_named_before(cl, design_texts, cl.design.outputs, error))
+        return std::nullopt;
       if (design_alternatives_option->count() > 0) {
         std::size_t count = 0;
         auto [end, ec] =
@@ -340,17 +347,8 @@ std::optional<command_line> parse_command_line(const std::vector<std::string>& a
         error = "report needs the design file";
         return std::nullopt;
       }
-      if (cl.paper) cl.report.outputs.paper = *cl.paper;
-      if (!set_paper(report_texts, cl.report.outputs, error)) return std::nullopt;
-      if (cl.report.outputs.schematic_png.empty())
-        cl.report.outputs.schematic_png = cl.schematic_png;
-      if (cl.report.outputs.bode_png.empty()) cl.report.outputs.bode_png = cl.bode_png;
-      if (cl.report.outputs.efficiency_png.empty())
-        cl.report.outputs.efficiency_png = cl.efficiency_png;
-      cl.report.outputs.simulate = cl.report.outputs.simulate || cl.simulate;
-      if (cl.report.outputs.netlist.empty()) cl.report.outputs.netlist = cl.netlist_file;
-      if (cl.report.outputs.waveform_png.empty()) cl.report.outputs.waveform_png = cl.waveform_png;
-      if (!check_simulation_outputs(cl.report.outputs, error)) return std::nullopt;
+      if (!take_outputs_named_before(cl, report_texts, cl.report.outputs, error))
+        return std::nullopt;
     } else {
       if (cl.sweep.converter.empty()) {
         error = std::string("sweep needs the converter: ") + converters;

@@ -271,13 +271,10 @@ void VectorGraphics::circle(int x, int y, int radius) {
 
 void VectorGraphics::out_text(int x, int y, std::string_view text) {
   // Placed exactly as the screen places its 8 x 8 cells.
-  const long long width = 8 * static_cast<long long>(text.size());
-  long long left = x;
-  if (horizontal_ == text_horizontal::centre) left -= width / 2;
-  if (horizontal_ == text_horizontal::right) left -= width - 1;
-  long long top = y;
-  if (vertical_ == text_vertical::centre) top -= 4;
-  if (vertical_ == text_vertical::bottom) top -= 7;
+  const text_cells cells = text_cells_at(x, y, text.size(), horizontal_, vertical_);
+  const long long width = cells.width;
+  long long left = cells.left;
+  const long long top = cells.top;
   if (left >= kWidth || left + width <= 0) return;
   if (top >= kHeight || top + 8 <= 0) return;
   if (prompt_ == prompt_line::left_out && top >= max_y() - 8) return;

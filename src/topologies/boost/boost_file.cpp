@@ -21,38 +21,36 @@ constexpr auto real_field = &file_rows<design>::real;
 constexpr auto flag_field = &file_rows<design>::flag;
 
 field_table<design> make_fields() {
-  return {
-      real_field("Vinmin", [](design& d) -> double& { return d.req.common.vinmin; }),
-      real_field("Vinmax", [](design& d) -> double& { return d.req.common.vinmax; }),
-      rows::diode(),
-      rows::option(),
-      real_field("Tamax", [](design& d) -> double& { return d.req.common.tamax; }),
-      real_field("Tamin", [](design& d) -> double& { return d.req.common.tamin; }),
-      rows::vout(),
-      real_field("Ilmax", [](design& d) -> double& { return d.req.ilmax; }),
-      real_field("Ilmin", [](design& d) -> double& { return d.req.ilmin; }),
-      real_field("Vripple", [](design& d) -> double& { return d.req.vripple; }),
-      real_field("L", [](design& d) -> double& { return d.inductor.inductance; }),
-      real_field("E*T", [](design& d) -> double& { return d.inductor.et_rating; }),
-      real_field("Rc", [](design& d) -> double& { return d.lim.rc; }),
-      real_field("Cc", [](design& d) -> double& { return d.lim.cc; }),
-      rows::r1(),
-      rows::r2(),
-      real_field("Cout", [](design& d) -> double& { return d.lim.cout_min; }),
-      real_field("ESRmax", [](design& d) -> double& { return d.lim.esr_max; }),
-      real_field("Cin", [](design& d) -> double& { return d.lim.cin; }),
-      real_field("worst input", [](design& d) -> double& { return d.inductor.worst_vin; }),
-      real_field("Iripple", [](design& d) -> double& { return d.inductor.cap_ripple_current; }),
-      real_field("ripple current", [](design& d) -> double& { return d.inductor.ripple_current; }),
-      real_field("peak current", [](design& d) -> double& { return d.inductor.peak_current; }),
-      real_field("switch limit", [](design& d) -> double& { return d.inductor.switch_limit; }),
-      real_field("duty cycle at Vinmax",
-                 [](design& d) -> double& { return d.inductor.min_duty_cycle; }),
-      flag_field("custom inductor", [](design& d) -> bool& { return d.inductor.custom_inductor; }),
-      rows::diode_drop_row(),
-      real_field("junction temperature",
-                 [](design& d) -> double& { return d.results.thermal.junction_temp; }),
-  };
+  field_table<design> table = rows::requirement_fields();
+  table.insert(
+      table.end(),
+      {
+          real_field("Ilmin", [](design& d) -> double& { return d.req.ilmin; }),
+          real_field("Vripple", [](design& d) -> double& { return d.req.vripple; }),
+          real_field("L", [](design& d) -> double& { return d.inductor.inductance; }),
+          real_field("E*T", [](design& d) -> double& { return d.inductor.et_rating; }),
+          real_field("Rc", [](design& d) -> double& { return d.lim.rc; }),
+          real_field("Cc", [](design& d) -> double& { return d.lim.cc; }),
+          rows::r1(),
+          rows::r2(),
+          real_field("Cout", [](design& d) -> double& { return d.lim.cout_min; }),
+          real_field("ESRmax", [](design& d) -> double& { return d.lim.esr_max; }),
+          real_field("Cin", [](design& d) -> double& { return d.lim.cin; }),
+          real_field("worst input", [](design& d) -> double& { return d.inductor.worst_vin; }),
+          real_field("Iripple", [](design& d) -> double& { return d.inductor.cap_ripple_current; }),
+          real_field("ripple current",
+                     [](design& d) -> double& { return d.inductor.ripple_current; }),
+          real_field("peak current", [](design& d) -> double& { return d.inductor.peak_current; }),
+          real_field("switch limit", [](design& d) -> double& { return d.inductor.switch_limit; }),
+          real_field("duty cycle at Vinmax",
+                     [](design& d) -> double& { return d.inductor.min_duty_cycle; }),
+          flag_field("custom inductor",
+                     [](design& d) -> bool& { return d.inductor.custom_inductor; }),
+          rows::diode_drop_row(),
+          real_field("junction temperature",
+                     [](design& d) -> double& { return d.results.thermal.junction_temp; }),
+      });
+  return table;
 }
 
 }  // namespace
