@@ -77,63 +77,60 @@ std::string format_fixed(double value, int width, int decimals) {
   return pad_left(text, width);
 }
 
+namespace {
+
+// One prefix of an engineering notation: a value of at least `bound` in magnitude (where its
+// rounded figure would already read as the next prefix's) is shown scaled by it, divided by
+// `factor` for mega and kilo, multiplied by it for milli and below; the unit step also shows 0.
+struct prefix_step {
+  double bound;
+  double factor;
+  bool divides;
+  char letter;
+};
+using prefix_steps = std::array<prefix_step, 6>;
+
+struct prefixed_value {
+  double scaled;
+  char letter;
+};
+
+// The value scaled by the first prefix whose bound it reaches, from mega down to nano; pico
+// below them all.
+prefixed_value with_prefix(double x, const prefix_steps& steps) {
+  for (const prefix_step& step : steps)
+    if (x >= step.bound || (step.factor == 1 && x == 0) || x <= -step.bound)
+      return {step.divides ? x / step.factor : x * step.factor, step.letter};
+  return {x * 1e12, 'p'};
+}
+
+// The bounds of the result columns' 7.2 figures and of the schematic's three-digit figures.
+constexpr prefix_steps kResultPrefixes = {{{999990, 1e6, true, 'M'},
+                                           {999.99, 1e3, true, 'K'},
+                                           {0.09999, 1, false, ' '},
+                                           {0.00099999, 1e3, false, 'm'},
+                                           {9.9999e-07, 1e6, false, 'u'},
+                                           {9.9999e-10, 1e9, false, 'n'}}};
+constexpr prefix_steps kShortPrefixes = {{{999000, 1e6, true, 'M'},
+                                          {999, 1e3, true, 'K'},
+                                          {0.099, 1, false, ' '},
+                                          {0.000999, 1e3, false, 'm'},
+                                          {9.99e-07, 1e6, false, 'u'},
+                                          {9.99e-10, 1e9, false, 'n'}}};
+
+}  // namespace
+
 std::string put_number_text(double x) {
   if (!std::isfinite(x)) return "    ?.?? ";
-  double scaled;
-  const char* suffix;
-  if (x >= 999990 || x <= -999990) {
-    scaled = x / 1e6;
-    suffix = " M";
-  } else if (x >= 999.99 || x <= -999.99) {
-    scaled = x / 1e3;
-    suffix = " K";
-  } else if (x >= 0.09999 || x == 0 || x <= -0.09999) {
-    scaled = x;
-    suffix = " ";
-  } else if (x >= 0.00099999 || x <= -0.00099999) {
-    scaled = x * 1e3;
-    suffix = " m";
-  } else if (x >= 9.9999e-07 || x <= -9.9999e-07) {
-    scaled = x * 1e6;
-    suffix = " u";
-  } else if (x >= 9.9999e-10 || x <= -9.9999e-10) {
-    scaled = x * 1e9;
-    suffix = " n";
-  } else {
-    scaled = x * 1e12;
-    suffix = " p";
-  }
-  std::string number = format_fixed(scaled, 7, 2);
+  const prefixed_value p = with_prefix(x, kResultPrefixes);
+  std::string number = format_fixed(p.scaled, 7, 2);
   if (number.size() > 7) return exponent_form(x, 8) + " ";
-  return number + suffix;
+  return p.letter == ' ' ? number + " " : number + " " + p.letter;
 }
 
 std::string number_text(double x) {
   if (!std::isfinite(x)) return "     ? ";
-  double scaled;
-  char letter;
-  if (x >= 999000 || x <= -999000) {
-    scaled = x / 1e6;
-    letter = 'M';
-  } else if (x >= 999 || x <= -999) {
-    scaled = x / 1e3;
-    letter = 'K';
-  } else if (x >= 0.099 || x == 0 || x <= -0.099) {
-    scaled = x;
-    letter = ' ';
-  } else if (x >= 0.000999 || x <= -0.000999) {
-    scaled = x * 1e3;
-    letter = 'm';
-  } else if (x >= 9.99e-07 || x <= -9.99e-07) {
-    scaled = x * 1e6;
-    letter = 'u';
-  } else if (x >= 9.99e-10 || x <= -9.99e-10) {
-    scaled = x * 1e9;
-    letter = 'n';
-  } else {
-    scaled = x * 1e12;
-    letter = 'p';
-  }
+  const auto [scaled, letter] = with_prefix(x, kShortPrefixes);
   int decimals = scaled > 99.9 ? 0 : scaled > 9.99 ? 1 : scaled > 0.999 ? 2 : 3;
   std::string text = format_fixed(scaled, 5, decimals);
   if (text.size() > 6) text.resize(6);

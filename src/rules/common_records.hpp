@@ -123,8 +123,9 @@ void check_option_fits(int option_of_output, const field_reading& reading,
 // The rows every single-output converter's field block has (buck, boost, buck-boost), for a
 // design whose requirements `req` hold `diode` and `vout` and whose limits `lim` the divider's
 // `r1` and `r2`; `OptionOf` and `DropOf` are the converter's output_option and diode_drop.
+// Its rows of a real, a flag or a conduction mode are file_rows' own.
 template <class Design, auto OptionOf, auto DropOf>
-struct single_output_rows {
+struct single_output_rows : file_rows<Design> {
   using field = file_field<Design>;
   static bool adjustable(const Design& d) { return OptionOf(d.req) == option_adj; }
   static field diode() {

@@ -34,6 +34,18 @@ struct file_shape {
   void (*last_records)(record_reader& in, const field_reading& reading, Design& d);
 };
 
+// The field table of a converter whose block is the same for every design, made once by `Make`;
+// and the same as a file shape's `fields`.
+template <class Design, field_table<Design> (*Make)()>
+const field_table<Design>& table_made_once() {
+  static const field_table<Design> table = Make();
+  return table;
+}
+template <class Design, field_table<Design> (*Make)()>
+const field_table<Design>& table_of_every_design(const Design&) {
+  return table_made_once<Design, Make>();
+}
+
 template <class Design>
 void write_converter_file(record_writer& out, const file_shape<Design>& shape, const Design& d) {
   out.line(shape.keyword);

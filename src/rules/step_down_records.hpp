@@ -72,6 +72,11 @@ void read_limit_column(const record_reader& in, const std::vector<value_record>&
   if (const value_record* cin = find_record(column, "Cin")) d.lim.cin = cin->value;
 }
 
+// The nominal input capacitor Cin is a general capacitor, whose catalogue names no makers.
+inline bool sourceless_part(std::string_view name) {
+  return name == "Cin";
+}
+
 // The component column, showing `p` (the design's parts or a copy of them): Cout, Cin, L, the
 // divider of an adjustable output, the rectifier D1.
 template <class Design>

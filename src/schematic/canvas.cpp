@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
 #include "platform/font8x8.hpp"
@@ -250,96 +251,81 @@ void schematic_canvas::capacitor_symbol(int x1, int y1, int x2, int y2, plus_sig
 }
 
 void schematic_canvas::resistor_symbol(int x1, int y1, int x2, int y2) {
-  switch (symbol_leads(x1, y1, x2, y2, 16)) {
-    case lead_direction::horizontal: {
-      int y = y1;
-      wire(x1, y, x1 + 4, y + 4);
-      wire(x1 + 4, y + 4, x1 + 12, y - 4);
-      wire(x1 + 12, y - 4, x1 + 20, y + 4);
-      wire(x1 + 20, y + 4, x1 + 28, y - 4);
-      wire(x1 + 28, y - 4, x1 + 32, y);
-      break;
-    }
-    case lead_direction::vertical: {
-      int x = x1;
-      wire(x, y1, x - 4, y1 + 4);
-      wire(x - 4, y1 + 4, x + 4, y1 + 12);
-      wire(x + 4, y1 + 12, x - 4, y1 + 20);
-      wire(x - 4, y1 + 20, x + 4, y1 + 28);
-      wire(x + 4, y1 + 28, x, y1 + 32);
-      break;
-    }
-    case lead_direction::none:
-      break;
-  }
+  const lead_direction leads = symbol_leads(x1, y1, x2, y2, 16);
+  if (leads == lead_direction::none) return;
+  // The zigzag's corners along the leads and across them: first below a horizontal resistor,
+  // left of a vertical one.
+  constexpr int kAlong[] = {0, 4, 12, 20, 28, 32};
+  constexpr int kAcross[] = {0, 4, -4, 4, -4, 0};
+  const bool horizontal = leads == lead_direction::horizontal;
+  auto corner_x = [&](int i) { return horizontal ? x1 + kAlong[i] : x1 - kAcross[i]; };
+  auto corner_y = [&](int i) { return horizontal ? y1 + kAcross[i] : y1 + kAlong[i]; };
+  for (int i = 0; i + 1 < static_cast<int>(std::size(kAlong)); ++i)
+    wire(corner_x(i), corner_y(i), corner_x(i + 1), corner_y(i + 1));
 }
 
 void schematic_canvas::inductor_symbol(int x1, int y1, int x2, int y2) {
-  constexpr int kBumps = 4;
-  switch (symbol_leads(x1, y1, x2, y2, 16)) {
-    case lead_direction::horizontal:
-      for (int i = 0; i < kBumps; ++i) {
-        int centre = x1 + 8 * i + 4;
-        screen_arc(centre, y1, 0, 180, 4);
-        bitmap_quarter_arc(bitmap_, centre, y1, quarter::upper_right);
-        bitmap_quarter_arc(bitmap_, centre, y1, quarter::upper_left);
-      }
-      break;
-    case lead_direction::vertical:
-      for (int i = 0; i < kBumps; ++i) {
-        int centre = y1 + 8 * i + 4;
-        screen_arc(x1, centre, 270, 90, 4);
-        bitmap_quarter_arc(bitmap_, x1, centre, quarter::upper_right);
-        bitmap_quarter_arc(bitmap_, x1, centre, quarter::lower_right);
-      }
-      break;
-    case lead_direction::none:
-      break;
+  constexpr int kTurns = 4;
+  const lead_direction leads = symbol_leads(x1, y1, x2, y2, 16);
+  if (leads == lead_direction::none) return;
+  coil_turns(x1, y1, kTurns,
+             leads == lead_direction::horizontal ? coil_side::above : coil_side::right);
+}
+
+void schematic_canvas::coil_turns(int x, int y, int turns, coil_side side) {
+  // Each side's half-turn: its arc on the screen (from and to, in degrees) and its two quarters
+  // in the bitmap.
+  struct half_turn {
+    int from;
+    int to;
+    quarter first;
+    quarter second;
+  };
+  constexpr half_turn kAbove{0, 180, quarter::upper_right, quarter::upper_left};
+  constexpr half_turn kRight{270, 90, quarter::upper_right, quarter::lower_right};
+  constexpr half_turn kLeft{90, 270, quarter::upper_left, quarter::lower_left};
+  const half_turn& shape = side == coil_side::above   ? kAbove
+                           : side == coil_side::right ? kRight
+                                                      : kLeft;
+  for (int i = 0; i < turns; ++i) {
+    const int along = (side == coil_side::above ? x : y) + 8 * i + 4;
+    const int cx = side == coil_side::above ? along : x;
+    const int cy = side == coil_side::above ? y : along;
+    screen_arc(cx, cy, shape.from, shape.to, 4);
+    bitmap_quarter_arc(bitmap_, cx, cy, shape.first);
+    bitmap_quarter_arc(bitmap_, cx, cy, shape.second);
   }
 }
 
 void schematic_canvas::diode_symbol(int x1, int y1, int x2, int y2, diode_direction direction,
                                     diode_kind kind) {
-  bool forward = direction == diode_direction::forward;
-  switch (symbol_leads(x1, y1, x2, y2, 8)) {
-    case lead_direction::horizontal: {
-      int y = y1;
-      int a = forward ? x1 : x2;  // anode: the triangle's base
-      int k = forward ? x2 : x1;  // cathode: its tip, where the bar stands
-      wire(a, y - 8, a, y + 8);
-      wire(a, y + 8, k, y);
-      wire(k, y, a, y - 8);
-      if (kind == diode_kind::schottky) {
-        wire(k + 4, y - 6, k + 4, y - 8);
-        wire(k + 4, y - 8, k, y - 8);
-        wire(k, y - 8, k, y + 8);
-        wire(k, y + 8, k - 4, y + 8);
-        wire(k - 4, y + 8, k - 4, y + 6);
-      } else {
-        wire(k, y - 6, k, y + 6);
-      }
-      break;
-    }
-    case lead_direction::vertical: {
-      int x = x1;
-      int a = forward ? y2 : y1;  // forward current flows upwards
-      int k = forward ? y1 : y2;
-      wire(x - 8, a, x + 8, a);
-      wire(x + 8, a, x, k);
-      wire(x, k, x - 8, a);
-      if (kind == diode_kind::schottky) {
-        wire(x - 6, k + 4, x - 8, k + 4);
-        wire(x - 8, k + 4, x - 8, k);
-        wire(x - 8, k, x + 8, k);
-        wire(x + 8, k, x + 8, k - 4);
-        wire(x + 8, k - 4, x + 6, k - 4);
-      } else {
-        wire(x - 6, k, x + 6, k);
-      }
-      break;
-    }
-    case lead_direction::none:
-      break;
+  const lead_direction leads = symbol_leads(x1, y1, x2, y2, 8);
+  if (leads == lead_direction::none) return;
+  const bool forward = direction == diode_direction::forward;
+  const bool horizontal = leads == lead_direction::horizontal;
+  // The anode at the triangle's base, the cathode at its tip where the bar stands; forward
+  // current flows rightwards on a horizontal diode, upwards on a vertical one.
+  const int a = horizontal ? (forward ? x1 : x2) : (forward ? y2 : y1);
+  const int k = horizontal ? (forward ? x2 : x1) : (forward ? y1 : y2);
+  // A line between two points given along the leads and across them (downwards on a horizontal
+  // diode, rightwards on a vertical one).
+  auto line = [&](int along1, int across1, int along2, int across2) {
+    if (horizontal)
+      wire(along1, y1 + across1, along2, y1 + across2);
+    else
+      wire(x1 + across1, along1, x1 + across2, along2);
+  };
+  line(a, -8, a, 8);
+  line(a, 8, k, 0);
+  line(k, 0, a, -8);
+  if (kind == diode_kind::schottky) {
+    line(k + 4, -6, k + 4, -8);
+    line(k + 4, -8, k, -8);
+    line(k, -8, k, 8);
+    line(k, 8, k - 4, 8);
+    line(k - 4, 8, k - 4, 6);
+  } else {
+    line(k, -6, k, 6);
   }
 }
 
@@ -351,24 +337,14 @@ void schematic_canvas::ground_symbol(int x, int y) {
 
 void schematic_canvas::primary_winding_symbol(int x1, int y1, int x2, int y2, int turns) {
   if (symbol_leads(x1, y1, x2, y2, 4 * turns) != lead_direction::vertical) return;
-  for (int i = 0; i < turns; ++i) {
-    int centre = y1 + 8 * i + 4;
-    screen_arc(x1, centre, 270, 90, 4);
-    bitmap_quarter_arc(bitmap_, x1, centre, quarter::upper_right);
-    bitmap_quarter_arc(bitmap_, x1, centre, quarter::lower_right);
-  }
+  coil_turns(x1, y1, turns, coil_side::right);
   junction_dot(x1 - 4, y1);  // the start of the winding
 }
 
 void schematic_canvas::secondary_winding_symbol(int x1, int y1, int x2, int y2, int turns,
                                                 winding_dot dot) {
   if (symbol_leads(x1, y1, x2, y2, 4 * turns) != lead_direction::vertical) return;
-  for (int i = 0; i < turns; ++i) {
-    int centre = y1 + 8 * i + 4;
-    screen_arc(x1, centre, 90, 270, 4);
-    bitmap_quarter_arc(bitmap_, x1, centre, quarter::upper_left);
-    bitmap_quarter_arc(bitmap_, x1, centre, quarter::lower_left);
-  }
+  coil_turns(x1, y1, turns, coil_side::left);
   junction_dot(x1 + 4, dot == winding_dot::top ? y1 : y2);
 }
 

@@ -95,6 +95,10 @@ class schematic_canvas {
   void text_centered2(int x, int y, std::string_view text1, std::string_view text2);
 
  private:
+  // Half-turns of a coil, 8 pixels apart from (x, y) along its leads: above a horizontal coil,
+  // right or left of a vertical one.
+  enum class coil_side { above, right, left };
+  void coil_turns(int x, int y, int turns, coil_side side);
   // Screen text at screen pixel (x, y), left or centred, top justified.
   void screen_text(int x, int y, std::string_view text, bool centred);
 

@@ -1,5 +1,9 @@
 #include "schematic/layouts.hpp"
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "model/notation.hpp"
 
 namespace qx {
@@ -168,6 +172,25 @@ plus_sign output_plus(double vout) {
   return vout > 0 ? plus_sign::near_first : plus_sign::near_second;
 }
 
+// A flyback secondary's rectifier and output on the row `y` of its diode: D<number> from the
+// winding's end to the output's rail, its capacitor Cout<number> to ground below it and the
+// output's label; `turns_label` drawn after the diode's name when given (N3 beside its winding).
+void flyback_secondary_output(schematic_canvas& c, int y, std::string_view number, double cout,
+                              bool fast_diode, double vout, double ilmax,
+                              std::optional<double> turns_label = std::nullopt) {
+  const std::string digit(number);
+  c.diode_symbol(328, y, 416, y, output_diode(vout), diode_kind_of(fast_diode));
+  c.text_centered(372, y - 12, "D" + digit);
+  if (turns_label) c.text_left2(340, 178, "N" + digit, value(*turns_label));
+  c.wire(416, y, 568, y);
+  c.junction_dot(568, y);
+  vout_label(c, 580, y, "Vout" + digit, vout, ilmax);
+  c.capacitor_symbol(504, y, 504, y + 72, output_plus(vout), capacitor_kind::polarised);
+  c.text_left2(520, y + 36, "Cout" + digit, value(cout));
+  c.junction_dot(504, y);
+  c.ground_symbol(504, y + 72);
+}
+
 void flyback_outputs_1_2(schematic_canvas& c, double cout1, double vout1, double ilmax1, double n1,
                          double cout2, bool fast_diode_2, double vout2, double ilmax2, double n2) {
   c.text_left2(520, 76, "Cout1", value(cout1));
@@ -180,15 +203,7 @@ void flyback_outputs_1_2(schematic_canvas& c, double cout1, double vout1, double
   c.secondary_winding_symbol(328, 88, 328, 120, 3, output_dot(vout2));
   c.core_symbol(312, 60, 312, 116);
   c.wire(328, 120, 328, 136);
-  c.diode_symbol(328, 136, 416, 136, output_diode(vout2), diode_kind_of(fast_diode_2));
-  c.text_centered(372, 124, "D2");
-  c.wire(416, 136, 568, 136);
-  c.junction_dot(568, 136);
-  vout_label(c, 580, 136, "Vout2", vout2, ilmax2);
-  c.capacitor_symbol(504, 136, 504, 208, output_plus(vout2), capacitor_kind::polarised);
-  c.text_left2(520, 172, "Cout2", value(cout2));
-  c.junction_dot(504, 136);
-  c.ground_symbol(504, 208);
+  flyback_secondary_output(c, 136, "2", cout2, fast_diode_2, vout2, ilmax2);
   c.wire(328, 88, 368, 88);
   c.wire(368, 88, 368, 96);
   c.ground_symbol(368, 96);
@@ -201,16 +216,7 @@ void flyback_output_3(schematic_canvas& c, double cout3, bool fast_diode_3, doub
   c.wire(344, 152, 328, 152);
   c.secondary_winding_symbol(328, 152, 328, 232, 3, output_dot(vout3));
   c.core_symbol(312, 116, 312, 204);
-  c.diode_symbol(328, 232, 416, 232, output_diode(vout3), diode_kind_of(fast_diode_3));
-  c.text_centered(372, 220, "D3");
-  c.text_left2(340, 178, "N3", value(n3));
-  c.wire(416, 232, 568, 232);
-  c.junction_dot(568, 232);
-  vout_label(c, 580, 232, "Vout3", vout3, ilmax3);
-  c.capacitor_symbol(504, 232, 504, 304, output_plus(vout3), capacitor_kind::polarised);
-  c.text_left2(520, 268, "Cout3", value(cout3));
-  c.junction_dot(504, 232);
-  c.ground_symbol(504, 304);
+  flyback_secondary_output(c, 232, "3", cout3, fast_diode_3, vout3, ilmax3, n3);
 }
 
 // The RC snubber and its diode across the primary.

@@ -13,41 +13,38 @@
 namespace qx::boost {
 namespace {
 
-using field = file_field<design>;
 using enum appfunction;
 
 using rows = single_output_rows<design, &output_option, &diode_drop>;
-constexpr auto real_field = &file_rows<design>::real;
-constexpr auto flag_field = &file_rows<design>::flag;
 
 field_table<design> make_fields() {
   field_table<design> table = rows::requirement_fields();
   table.insert(
       table.end(),
       {
-          real_field("Ilmin", [](design& d) -> double& { return d.req.ilmin; }),
-          real_field("Vripple", [](design& d) -> double& { return d.req.vripple; }),
-          real_field("L", [](design& d) -> double& { return d.inductor.inductance; }),
-          real_field("E*T", [](design& d) -> double& { return d.inductor.et_rating; }),
-          real_field("Rc", [](design& d) -> double& { return d.lim.rc; }),
-          real_field("Cc", [](design& d) -> double& { return d.lim.cc; }),
+          rows::real("Ilmin", [](design& d) -> double& { return d.req.ilmin; }),
+          rows::real("Vripple", [](design& d) -> double& { return d.req.vripple; }),
+          rows::real("L", [](design& d) -> double& { return d.inductor.inductance; }),
+          rows::real("E*T", [](design& d) -> double& { return d.inductor.et_rating; }),
+          rows::real("Rc", [](design& d) -> double& { return d.lim.rc; }),
+          rows::real("Cc", [](design& d) -> double& { return d.lim.cc; }),
           rows::r1(),
           rows::r2(),
-          real_field("Cout", [](design& d) -> double& { return d.lim.cout_min; }),
-          real_field("ESRmax", [](design& d) -> double& { return d.lim.esr_max; }),
-          real_field("Cin", [](design& d) -> double& { return d.lim.cin; }),
-          real_field("worst input", [](design& d) -> double& { return d.inductor.worst_vin; }),
-          real_field("Iripple", [](design& d) -> double& { return d.inductor.cap_ripple_current; }),
-          real_field("ripple current",
+          rows::real("Cout", [](design& d) -> double& { return d.lim.cout_min; }),
+          rows::real("ESRmax", [](design& d) -> double& { return d.lim.esr_max; }),
+          rows::real("Cin", [](design& d) -> double& { return d.lim.cin; }),
+          rows::real("worst input", [](design& d) -> double& { return d.inductor.worst_vin; }),
+          rows::real("Iripple", [](design& d) -> double& { return d.inductor.cap_ripple_current; }),
+          rows::real("ripple current",
                      [](design& d) -> double& { return d.inductor.ripple_current; }),
-          real_field("peak current", [](design& d) -> double& { return d.inductor.peak_current; }),
-          real_field("switch limit", [](design& d) -> double& { return d.inductor.switch_limit; }),
-          real_field("duty cycle at Vinmax",
+          rows::real("peak current", [](design& d) -> double& { return d.inductor.peak_current; }),
+          rows::real("switch limit", [](design& d) -> double& { return d.inductor.switch_limit; }),
+          rows::real("duty cycle at Vinmax",
                      [](design& d) -> double& { return d.inductor.min_duty_cycle; }),
-          flag_field("custom inductor",
+          rows::flag("custom inductor",
                      [](design& d) -> bool& { return d.inductor.custom_inductor; }),
           rows::diode_drop_row(),
-          real_field("junction temperature",
+          rows::real("junction temperature",
                      [](design& d) -> double& { return d.results.thermal.junction_temp; }),
       });
   return table;
@@ -56,14 +53,13 @@ field_table<design> make_fields() {
 }  // namespace
 
 const field_table<design>& file_fields() {
-  static const field_table<design> table = make_fields();
-  return table;
+  return table_made_once<design, make_fields>();
 }
 
 const file_shape<design>& file_shape_of(const design&) {
   static const file_shape<design> shape = {
       "BOOST",
-      [](const design&) -> const field_table<design>& { return file_fields(); },
+      table_of_every_design<design, make_fields>,
       [](const record_reader&, const std::vector<value_record>& column, int, design& d) {
         // The column shows E*T after L unless the inductance was typed.
         d.inductor.et_listed = column.size() > 1 && column[1].name == "E*T";

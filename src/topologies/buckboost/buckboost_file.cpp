@@ -13,43 +13,39 @@
 namespace qx::buckboost {
 namespace {
 
-using field = file_field<design>;
 using enum appfunction;
 
 using step_down_chip::esr_description;
 using step_down_chip::ripple_description;
 
 using rows = single_output_rows<design, &output_option, &diode_drop>;
-constexpr auto real_field = &file_rows<design>::real;
-constexpr auto flag_field = &file_rows<design>::flag;
-constexpr auto mode_field = &file_rows<design>::mode;
 
 field_table<design> make_fields() {
   field_table<design> table = rows::requirement_fields();
   table.insert(
       table.end(),
       {
-          real_field("Vripple", [](design& d) -> double& { return d.lim.vripple; }),
-          real_field("L", [](design& d) -> double& { return d.inductor.inductance; }),
-          real_field("reserved 1", [](design& d) -> double& { return d.reserved[0]; }),
+          rows::real("Vripple", [](design& d) -> double& { return d.lim.vripple; }),
+          rows::real("L", [](design& d) -> double& { return d.inductor.inductance; }),
+          rows::real("reserved 1", [](design& d) -> double& { return d.reserved[0]; }),
           rows::r1(),
           rows::r2(),
-          real_field("Cout", [](design& d) -> double& { return d.lim.cout_min; }),
-          real_field("ESRmax", [](design& d) -> double& { return d.lim.esr_max; }),
-          real_field("ESRmin", [](design& d) -> double& { return d.lim.esr_min; }),
-          real_field("reserved 2", [](design& d) -> double& { return d.reserved[1]; }),
-          real_field("reserved 3", [](design& d) -> double& { return d.reserved[2]; }),
-          real_field("peak current", [](design& d) -> double& { return d.inductor.peak_current; }),
-          real_field("capacitor ripple current",
+          rows::real("Cout", [](design& d) -> double& { return d.lim.cout_min; }),
+          rows::real("ESRmax", [](design& d) -> double& { return d.lim.esr_max; }),
+          rows::real("ESRmin", [](design& d) -> double& { return d.lim.esr_min; }),
+          rows::real("reserved 2", [](design& d) -> double& { return d.reserved[1]; }),
+          rows::real("reserved 3", [](design& d) -> double& { return d.reserved[2]; }),
+          rows::real("peak current", [](design& d) -> double& { return d.inductor.peak_current; }),
+          rows::real("capacitor ripple current",
                      [](design& d) -> double& { return d.lim.cap_ripple_current; }),
-          real_field("option gain", [](design& d) -> double& { return d.lim.option_gain; }),
-          real_field("switch limit", [](design& d) -> double& { return d.inductor.switch_limit; }),
-          real_field("reserved 4", [](design& d) -> double& { return d.reserved[3]; }),
-          real_field("duty cycle", [](design& d) -> double& { return d.inductor.duty_cycle; }),
-          flag_field("reserved flag", [](design& d) -> bool& { return d.reserved_flag; }),
+          rows::real("option gain", [](design& d) -> double& { return d.lim.option_gain; }),
+          rows::real("switch limit", [](design& d) -> double& { return d.inductor.switch_limit; }),
+          rows::real("reserved 4", [](design& d) -> double& { return d.reserved[3]; }),
+          rows::real("duty cycle", [](design& d) -> double& { return d.inductor.duty_cycle; }),
+          rows::flag("reserved flag", [](design& d) -> bool& { return d.reserved_flag; }),
           // The conduction of the last loop analysis; the limit column's L keeps the one the
           // limits assume.
-          mode_field("continuous", [](design& d) -> conduction_mode& { return d.loop.model.mode; }),
+          rows::mode("continuous", [](design& d) -> conduction_mode& { return d.loop.model.mode; }),
           rows::diode_drop_row(),
       });
   return table;
@@ -58,16 +54,15 @@ field_table<design> make_fields() {
 }  // namespace
 
 const field_table<design>& file_fields() {
-  static const field_table<design> table = make_fields();
-  return table;
+  return table_made_once<design, make_fields>();
 }
 
 const file_shape<design>& file_shape_of(const design&) {
   static const file_shape<design> shape = {
       "BUCKBOOST",
-      [](const design&) -> const field_table<design>& { return file_fields(); },
+      table_of_every_design<design, make_fields>,
       step_down_chip::read_limit_column<design>,
-      [](std::string_view name) { return name == "Cin"; },
+      step_down_chip::sourceless_part,
       [](record_reader& in, const field_reading& reading, design& d) {
         // U1 holds the output's magnitude, or the output as it is once the thermal check has run.
         d.chosen.regulator = read_regulator(in, "Vout", reading, -d.req.vout, d.req.vout);

@@ -107,20 +107,28 @@ void take_standard_transformer(const requirements& r, const part& standard, tran
   update_sums(r, t);
 }
 
+// The verdict of a transformer check and its messages in the order shown: the switch current,
+// the duty cycle where `duty_has_message`, the switch voltage.
+template <class CheckResult>
+transformer_check transformer_verdict(const CheckResult& c, double switch_limit,
+                                      bool duty_has_message) {
+  transformer_check check;
+  if (c.over_current) check.messages.push_back(switch_current_exceeded(switch_limit));
+  if (duty_has_message && c.over_duty)
+    check.messages.push_back(failure("duty_cycle_exceeded", "Maximum duty cycle exceeded"));
+  if (c.over_voltage)
+    check.messages.push_back(failure("switch_voltage_exceeded", "Maximum switch voltage exceeded"));
+  check.passed = c.passed();
+  return check;
+}
+
 transformer_check check_continuous(const requirements& r, transformer_design& t) {
   continuous_check_result c =
       continuous_check(r.common.vinmin, r.common.vinmax, t.lp, output_data(r, t.turns));
   t.duty_cycle = c.duty;
   t.switch_limit = c.switch_limit;
   t.peak_current = c.peak_current;
-  transformer_check check;
-  if (c.over_current) check.messages.push_back(switch_current_exceeded(t.switch_limit));
-  if (c.over_duty)
-    check.messages.push_back(failure("duty_cycle_exceeded", "Maximum duty cycle exceeded"));
-  if (c.over_voltage)
-    check.messages.push_back(failure("switch_voltage_exceeded", "Maximum switch voltage exceeded"));
-  check.passed = c.passed();
-  return check;
+  return transformer_verdict(c, t.switch_limit, true);
 }
 
 transformer_check check_discontinuous(const requirements& r, transformer_design& t) {
@@ -130,13 +138,8 @@ transformer_check check_discontinuous(const requirements& r, transformer_design&
   update_sums(r, t);
   t.peak_current = c.peak_current;
   t.switch_limit = c.switch_limit;
-  transformer_check check;
   // A duty cycle of 0.8 or more fails without a message of its own.
-  if (c.over_current) check.messages.push_back(switch_current_exceeded(t.switch_limit));
-  if (c.over_voltage)
-    check.messages.push_back(failure("switch_voltage_exceeded", "Maximum switch voltage exceeded"));
-  check.passed = c.passed();
-  return check;
+  return transformer_verdict(c, t.switch_limit, false);
 }
 
 void take_custom_transformer(const requirements& r, double lp, double n1, transformer_design& t) {
@@ -152,11 +155,17 @@ void take_custom_transformer(const requirements& r, double lp, double n1, transf
                : conduction_mode::discontinuous;
 }
 
-void design_continuous(const requirements& r, transformer_design& t) {
+// The turns ratio N1 before it is rounded: the larger of the one the design duty cycle sizes at
+// Vinmin and the one the switch's voltage allows at Vinmax.
+double unrounded_turns(const requirements& r) {
   const output_requirement& out1 = r.outputs[0];
-  double a = duty_sized_turns(r.common.vinmin, out1.vout, diode_drop(r, 0));
-  double b = voltage_sized_turns(r.common.vinmax, out1.vout, diode_drop(r, 0));
-  t.turns[0] = round_continuous_turns(max_real(a, b));
+  const double by_duty = duty_sized_turns(r.common.vinmin, out1.vout, diode_drop(r, 0));
+  const double by_voltage = voltage_sized_turns(r.common.vinmax, out1.vout, diode_drop(r, 0));
+  return max_real(by_duty, by_voltage);
+}
+
+void design_continuous(const requirements& r, transformer_design& t) {
+  t.turns[0] = round_continuous_turns(unrounded_turns(r));
   wind(r, t);
   update_sums(r, t);
   t.lp = continuous_primary_inductance(r.common.vinmax, output_data(r, t.turns));
@@ -165,9 +174,7 @@ void design_continuous(const requirements& r, transformer_design& t) {
 
 bool design_discontinuous(const requirements& r, transformer_design& t) {
   const output_requirement& out1 = r.outputs[0];
-  double a = duty_sized_turns(r.common.vinmin, out1.vout, diode_drop(r, 0));
-  double b = voltage_sized_turns(r.common.vinmax, out1.vout, diode_drop(r, 0));
-  t.turns[0] = round_discontinuous_turns(max_real(a, b));
+  t.turns[0] = round_discontinuous_turns(unrounded_turns(r));
   wind(r, t);
   t.duty_cycle = discontinuous_duty_cycle(r.common.vinmin, out1.vout, diode_drop(r, 0), t.turns[0]);
   t.lp = critical_inductance(t.duty_cycle, r.common.vinmin, t.output_power);
