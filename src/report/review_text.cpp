@@ -457,12 +457,13 @@ void simulation_lines(std::vector<std::string>& lines, const design_report& repo
     const simulation::tone_measurement& low = loop.tones.front();
     const simulation::tone_measurement& high = loop.tones.back();
     wrapped(lines, "  ",
-            "Loop gain at " + loop.corner_label + ", measured by a tone in series with the " +
+            "Loop gain at " + loop.corner_label + ", measured by tones in series with the " +
                 "divider's top: " + std::to_string(loop.tones.size()) + " tones from " +
                 quantity_text(low.gain.frequency, "Hz") + " to " +
-                quantity_text(high.gain.frequency, "Hz") + ", each at two amplitudes, by a DFT " +
-                "over whole periods of the tone and of the switching once the injection's own " +
-                "transient had died out.",
+                quantity_text(high.gain.frequency, "Hz") + " in runs of several at once, each " +
+                "run at two amplitudes, each tone fitted with a slow drift over whole periods " +
+                "of the tones and of the switching once the injection's own transient had died " +
+                "out.",
             78);
   }
   if (loop.measured && loop.crossover_hz && loop.phase_margin_deg) {

@@ -49,10 +49,11 @@ std::optional<crossover_point> find_crossover(const std::vector<loop_point>& p) 
 // duty cycle outside (0, the chip's longest], a rectifier share below 0, the two over the whole
 // cycle, or the regulated output away from where the divider puts it. The search for the point
 // may warn of a singular step it recovered from; a point that passes counts all the same.
-std::string operating_point_problem(const converter_circuit& c, const std::string& deck) {
+std::string operating_point_problem(const converter_circuit& c, const std::string& deck,
+                                    double& inductor_current) {
   std::string op = deck.substr(0, deck.find("\n.ac ") + 1) + ".op\n.end\n";
   probe_names p = converter_probes(c);
-  std::vector<std::string> wanted = {"d", "d2", p.output_voltages[0]};
+  std::vector<std::string> wanted = {"d", "d2", p.output_voltages[0], "i(vinductor)"};
   run_outcome r = run_netlist(op, wanted, nullptr, {});
   auto value = [&](const std::string& name) -> std::optional<double> {
     auto it = r.vectors.find(name);
@@ -60,6 +61,7 @@ std::string operating_point_problem(const converter_circuit& c, const std::strin
     return it->second.front();
   };
   std::optional<double> d = value("d"), d2 = value("d2"), v = value(p.output_voltages[0]);
+  inductor_current = std::fabs(value("i(vinductor)").value_or(0));
   if (!d || !d2 || !v)
     return r.message.empty() ? "the averaged model has no operating point" : r.message;
   constexpr double slack = 1e-6;
@@ -81,7 +83,7 @@ averaged_loop averaged_loop_gain(const converter_circuit& c, const operating_cor
   for (averaged_start start : {averaged_start::estimate, averaged_start::inductor_too}) {
     deck = write_averaged_netlist(c, corner, averaged_lowest_hz, highest,
                                   averaged_points_per_decade, start);
-    std::string why = operating_point_problem(c, deck);
+    std::string why = operating_point_problem(c, deck, out.inductor_current);
     if (why.empty()) {
       problem.clear();
       break;
@@ -93,7 +95,7 @@ averaged_loop averaged_loop_gain(const converter_circuit& c, const operating_cor
     return out;
   }
   probe_names p = converter_probes(c);
-  std::vector<std::string> wanted = {"frequency", p.sense};
+  std::vector<std::string> wanted = {"frequency", p.sense, "d", "i(vinductor)"};
   if (!p.regulated.empty()) wanted.push_back(p.regulated);
   if (!p.chip_ground.empty()) wanted.push_back(p.chip_ground);
   // The same search as above, to the same point: its warnings on the way do not count.
@@ -110,8 +112,10 @@ averaged_loop averaged_loop_gain(const converter_circuit& c, const operating_cor
   };
   std::vector<std::complex<double>> f = r.complex_vectors["frequency"];
   std::vector<std::complex<double>> x = vector_of(p.sense), y = vector_of(p.regulated),
-                                    g = vector_of(p.chip_ground);
-  if (x.size() != f.size() || y.size() != f.size() || g.size() != f.size() || f.empty()) {
+                                    g = vector_of(p.chip_ground), d = vector_of("d"),
+                                    i = vector_of("i(vinductor)");
+  if (x.size() != f.size() || y.size() != f.size() || g.size() != f.size() ||
+      d.size() != f.size() || i.size() != f.size() || f.empty()) {
     out.message = "the averaged model's analysis gave no loop gain";
     return out;
   }
@@ -125,6 +129,11 @@ averaged_loop averaged_loop_gain(const converter_circuit& c, const operating_cor
     point.magnitude_db = 20 * std::log10(std::max(std::abs(gain), 1e-12));
     point.phase_deg = std::arg(gain) * 180 / pi;
     out.points.push_back(point);
+    // The unit signal in series: the duty cycle's, the inductor current's and the regulated
+    // output's swings per volt of it.
+    out.duty_response.push_back(std::abs(d[k]));
+    out.current_response.push_back(std::abs(i[k]));
+    out.output_response.push_back(std::abs(y[k] - g[k]));
   }
   if (std::optional<crossover_point> x0 = find_crossover(out.points)) {
     out.crossover_hz = x0->frequency;

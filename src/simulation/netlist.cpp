@@ -21,6 +21,8 @@ constexpr double core_loss_resistance = 100e3;  // Ohm
 // The flyback switch's output capacitance, which the transformer's leakage inductance rings
 // with when the switch turns off.
 constexpr double flyback_switch_capacitance = 100e-12;  // F
+// A tenth of the simulator's own relative tolerance (1e-3).
+constexpr double precise_relative_tolerance = 1e-4;
 
 // An engineering-notation text for comments: "470 uH", "4.7 uF", "0.1 Ohm".
 std::string human(double value, const char* unit) {
@@ -289,8 +291,13 @@ void write_feedback(deck& d, const converter_circuit& c, const netlist_request& 
   d.comment("---- Feedback ----");
   if (r.injection) {
     const loop_injection& inj = *r.injection;
-    d.comment("Loop-gain injection: a tone of " + human(inj.amplitude, "V") + " at " +
-              decimal_text(inj.frequency, 2) + " Hz in series with the divider");
+    std::string tones;
+    for (const injected_tone& t : inj.tones)
+      tones += std::string(tones.empty() ? "" : ", ") + human(t.amplitude, "V") + " at " +
+               decimal_text(t.frequency, 2) + " Hz";
+    d.comment(std::string(inj.tones.size() == 1 ? "Loop-gain injection: a tone of "
+                                                : "Loop-gain injection: tones of ") +
+              tones + " in series with the divider");
     d.line(injection_source("sense", regulated, inj));
   } else {
     d.comment("Loop-gain injection point (no signal in this run)");
@@ -690,6 +697,7 @@ netlist write_netlist(const converter_circuit& c, const netlist_request& r) {
   n.text += "* ---- Analysis ----\n";
   // The trapezoidal rule is the faster; Gear's is the fallback when a run does not converge.
   if (r.integration == integration_method::gear) n.text += ".options method=gear\n";
+  if (r.precise) n.text += ".options reltol=" + num(precise_relative_tolerance) + "\n";
   std::string saves = ".save";
   for (const std::string& v : n.saved)
     saves += v.find('#') == std::string::npos ? " v(" + v + ")" : " " + v;
@@ -921,9 +929,18 @@ std::string injection_source(const std::string& sense, const std::string& regula
                              ? "(time < " + num(inj.ramp_time) + " ? 0.5 * (1 - cos(" +
                                    num(pi / inj.ramp_time) + " * time)) : 1)"
                              : "1";
+  // Each frequency to twelve digits, so that its period holds a whole number of the window's
+  // switching periods over thousands of cycles.
+  std::string sum;
+  for (const injected_tone& t : inj.tones) {
+    std::string term = num(t.amplitude) + " * sin(" + significant_text(2 * pi * t.frequency, 12) +
+                       " * time" + (t.phase != 0 ? " + " + num(t.phase) : std::string()) + ")";
+    sum += (sum.empty() ? "" : " + ") + term;
+  }
+  if (sum.empty()) sum = "0";
+  if (inj.tones.size() > 1) sum = "(" + sum + ")";
   return "Bloop " + sense + " " + (regulated.empty() ? std::string("0") : regulated) +
-         " V = " + num(inj.amplitude) + " * " + envelope + " * sin(" +
-         significant_text(2 * pi * inj.frequency, 12) + " * time)";
+         " V = " + envelope + " * " + sum;
 }
 
 double netlist_period(const converter_circuit& c) {

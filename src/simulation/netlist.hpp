@@ -27,11 +27,16 @@ struct state_variable {
   bool power_stage = false;  // stores energy of the power flow (not the chip's model)
 };
 
-// A small sine in series with the feedback path, to measure the loop gain at its frequency.
-struct loop_injection {
+// Small sines in series with the feedback path, to measure the loop gain at their frequencies:
+// each A sin(2π f t + φ), their sum rising smoothly from 0 over the ramp time.
+struct injected_tone {
   double frequency = 0;  // Hz
   double amplitude = 0;  // V
-  double ramp_time = 0;  // s: the amplitude rises smoothly from 0 over this time
+  double phase = 0;      // rad
+};
+struct loop_injection {
+  std::vector<injected_tone> tones;
+  double ramp_time = 0;  // s
 };
 
 enum class run_kind {
@@ -50,6 +55,9 @@ struct netlist_request {
   std::optional<circuit_state> start;  // a captured state instead of the estimate
   std::optional<loop_injection> injection;
   integration_method integration = integration_method::trapezoidal;
+  // The simulator's relative tolerance a tenth of its own: for the loop measurement, whose tones
+  // at the divider stand only a little above the simulator's error where the loop gain is high.
+  bool precise = false;
 };
 
 // A comparator of the chip's model, watched for the moment its input crosses upwards:
@@ -93,8 +101,8 @@ struct netlist {
 
 netlist write_netlist(const converter_circuit& c, const netlist_request& request);
 
-// The injection's source line: a tone in series from `regulated` (empty or "0": system ground)
-// up to `sense`, its amplitude rising over the ramp time.
+// The injection's source line: the tones in series from `regulated` (empty or "0": system
+// ground) up to `sense`, their sum rising over the ramp time.
 std::string injection_source(const std::string& sense, const std::string& regulated,
                              const loop_injection& injection);
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <thread>
 
 #include "model/notation.hpp"
@@ -66,33 +67,50 @@ constexpr double limit_margin = 0.99;
 constexpr double stopped_fraction = 0.02;
 constexpr double discontinuous_share = 0.03;
 
-// The loop measurement. Tones over a decade around the crossover, 8 of them a seventh of a decade
-// apart, none above a quarter of the switching frequency (above it the switching's own sidebands
-// crowd them); each at a whole number of switching cycles per period, so that a window of whole
-// tone periods is also one of whole switching cycles and the switching ripple falls outside the
-// tone's component.
-constexpr int loop_tones = 8;
+// The loop measurement. Eight tones over a decade around the crossover, at 1, 2, 3, 5, 6, 7, 9
+// and 10 times a base frequency whose period is a whole, even number of switching cycles, the
+// lowest at half the crossover and none above a quarter of the switching frequency (above it the
+// switching's own sidebands crowd them). They go in two runs: the base's odd multiples 1, 3, 5, 7
+// and 9, and twice the base's 1, 3 and 5. Within a run the sum or the difference of any two tones
+// is an even multiple of its base: what the loop's curvature makes of two tones falls on none of
+// them.
+// A window of whole periods of the base holds whole periods of every tone and whole switching
+// cycles, so that neither the tones nor the switching ripple leak into one another.
 constexpr double loop_decade_span = 10;
 constexpr double lowest_tone_share = 0.5;  // of the crossover
+constexpr int highest_harmonic = 10;       // the decade's top, in multiples of its base
 constexpr int fewest_cycles_per_tone_period = 4;
-// The first amplitude, a share of the output, and the second twice it: a loop that is linear
-// there answers both alike, to 1 dB and 3 degrees. Where they differ, the ripple at the
-// modulator makes the loop answer a larger signal otherwise than a small one: the tone is
-// measured again at a quarter of the amplitude.
+// Both runs of a decade fit windows of two periods of its base. Over a single period the drift's
+// line is much like the lowest tone's sine (their correlation is 0.78 over one period, 0.39 over
+// two), so the fit that tells them apart passes 1 / √(1 − 0.78²) = 1.6 times what the switching
+// leaves in the window, its cycle-to-cycle spread, into that tone (1.09 over two); and the
+// higher run's tones, over one period of its own base, would be measured over a quarter of the
+// cycles. With windows that short the spread alone keeps them differing by more than they are
+// held to, long after the injection's transient has died.
+constexpr int base_periods_per_window = 2;
+// Each tone's first amplitude swings the duty cycle by half a percent, as the averaged model
+// answers it: the same small-signal swing at every tone, where a fixed share of the output would
+// leave the low tones, whose high loop gain makes the divider's side of the injection the
+// smallest, under the simulator's own error, and push the tones near the crossover out of the
+// loop's linear range. A run's five tones, in Schroeder's phases, swing it by little more than
+// one percent together. Never more than a hundredth of the output; without the averaged model a
+// thousandth of it. The second amplitude is twice the first: a loop that is linear there
+// answers both alike, to 1 dB and 3 degrees.
+constexpr double tone_duty_swing = 0.005;
+constexpr double tone_current_swing = 0.02;
+constexpr double tone_output_swing = 0.01;
 constexpr double tone_fraction = 0.001;
-constexpr double smaller_amplitude = 0.25;
 constexpr double amplitude_ratio = 2;
 constexpr double amplitude_agreement_db = 1;
 constexpr double amplitude_agreement_deg = 3;
-// A window of whole tone periods, at least 16 switching cycles long, sliding cycle by cycle; the
-// injection's own transient has died once windows some cycles apart agree to half a percent
-// (0.04 dB, 0.3 degrees) and what an exponential approach still has to come is below that too.
-// The tone rises over three loop time constants 1 / (2π fc), and only windows after that count.
-// A transient that has not died in forty loop time constants, two windows and 1,200 cycles
-// (23 ms: the slowest modes of these loops, an output filter ringing below the crossover or the
-// compensation's zero, decay within a few milliseconds) will not: the tone is measured again
-// with windows twice as long and twice the time, once.
-constexpr int least_window_cycles = 16;
+// The fit's windows slide cycle by cycle; the injection's own transient has died once windows
+// some cycles apart agree to half a percent (0.04 dB, 0.3 degrees) and what an exponential
+// approach still has to come is below that too. The tones rise over three loop time constants
+// 1 / (2π fc), and only windows after that count. A transient that has not died in forty loop
+// time constants, two windows and 1,200 cycles (23 ms: the slowest modes of these loops, an
+// output filter ringing below the crossover or the compensation's zero, decay within a few
+// milliseconds) will not: a group whose tones fail a check is measured again with windows twice
+// as long and twice the time, once.
 constexpr double window_agreement = 0.005;
 constexpr double settling_time_constants = 3;
 constexpr double most_settling_time_constants = 40;
@@ -573,23 +591,28 @@ start_up_run run_start_up(const converter_circuit& c, const operating_corner& co
   return out;
 }
 
-// One tone of the loop measurement: the loop gain −y / x at `frequency` from DFTs of x (the
+// The tones of the loop measurement: the loop gain −y / x at each tone from fits of x (the
 // divider's side of the injection) and y (the regulated side), both against the chip's ground,
-// over a window of whole tone periods sliding by whole switching cycles; the run halts once the
-// windows ending some cycles apart have come to agree (the injection's own transient has died
-// out), or after the most it may take.
+// over a window of whole periods of every tone sliding by whole switching cycles; the run halts
+// once, at every tone, the windows ending some cycles apart have come to agree (the injection's
+// own transient has died out), or after the most it may take.
 class tone_watch {
  public:
-  tone_watch(const probe_names& p, double frequency, double period, int window_cycles,
-             int first_end, int most_cycles, int spacing)
+  // The fit takes `fitted` (the tones and what the loop's curvature makes of them); the watch
+  // reports those at `reported`, the injected tones.
+  tone_watch(const probe_names& p, const std::vector<double>& fitted,
+             std::vector<std::size_t> reported, double period, int window_cycles, int first_end,
+             int most_cycles, int spacing)
       : sense_(p.sense),
         regulated_(p.regulated),
         ground_(p.chip_ground),
-        dft_(frequency, period, static_cast<std::size_t>(window_cycles), 2),
+        fit_(fitted, period, static_cast<std::size_t>(window_cycles), 2),
+        reported_(std::move(reported)),
         period_(period),
         spacing_(spacing),
         first_end_(first_end),
-        most_cycles_(most_cycles) {}
+        most_cycles_(most_cycles),
+        gains_(reported_.size()) {}
 
   void vectors(const std::vector<std::string>& names) {
     auto index = [&](const std::string& name) {
@@ -611,10 +634,10 @@ class tone_watch {
     double t = at(time_);
     last_time_ = t;
     double g = at(ground_index_);
-    if (!dft_.add(t, {at(sense_index_) - g, at(regulated_index_) - g})) return false;
-    const int done = static_cast<int>(dft_.segments_done());
+    if (!fit_.add(t, {at(sense_index_) - g, at(regulated_index_) - g})) return false;
+    const int done = static_cast<int>(fit_.segments_done());
     if (done >= first_end_) {
-      gain_ = gain_at(done);
+      gains_ = gains_at(done);
       end_ = done;
       if (done - 2 * spacing_ >= first_end_ && converged(done)) {
         settled_ = true;
@@ -627,67 +650,62 @@ class tone_watch {
 
   double progress() const { return std::clamp(last_time_ / (most_cycles_ * period_), 0.0, 1.0); }
   bool settled() const { return settled_; }
-  std::complex<double> gain() const { return gain_; }
-  // The switching cycles before the window that gave the gain, none when there is none.
+  const std::vector<std::complex<double>>& gains() const { return gains_; }
+  // The switching cycles before the window that gave the gains, none when there is none.
   int settling_cycles(int window_cycles) const { return end_ > 0 ? end_ - window_cycles : 0; }
   bool measured() const { return end_ > 0; }
 
  private:
-  std::complex<double> gain_at(int end) const {
-    std::vector<std::complex<double>> w = dft_.window(static_cast<std::size_t>(end));
-    return std::abs(w[0]) > 0 ? -w[1] / w[0] : std::complex<double>(0, 0);
+  std::vector<std::complex<double>> gains_at(int end) const {
+    std::vector<std::vector<std::complex<double>>> w = fit_.window(static_cast<std::size_t>(end));
+    std::vector<std::complex<double>> out(reported_.size());
+    for (std::size_t k = 0; k < out.size(); ++k) {
+      const std::complex<double> x = w[0][reported_[k]], y = w[1][reported_[k]];
+      out[k] = std::abs(x) > 0 ? -y / x : std::complex<double>(0, 0);
+    }
+    return out;
   }
 
-  // The latest window agrees with the one `spacing_` cycles before to `window_agreement`, and an
-  // approach by a constant ratio from one to the next has less than that still to come.
+  // At every tone the latest window agrees with the one `spacing_` cycles before to
+  // `window_agreement`, and an approach by a constant ratio from one to the next has less than
+  // that still to come.
   bool converged(int end) const {
-    std::complex<double> latest = gain_at(end), before = gain_at(end - spacing_),
-                         earlier = gain_at(end - 2 * spacing_);
-    std::complex<double> d1 = latest - before, d2 = before - earlier;
-    double scale = std::abs(latest);
-    if (scale <= 0 || std::abs(d1) > window_agreement * scale) return false;
-    if (std::abs(d2) > 0 && std::abs(d1) < std::abs(d2)) {
-      std::complex<double> ratio = d1 / d2;
-      return std::abs(d1 * ratio / (1.0 - ratio)) <= window_agreement * scale;
+    std::vector<std::complex<double>> latest = gains_at(end), before = gains_at(end - spacing_),
+                                      earlier = gains_at(end - 2 * spacing_);
+    for (std::size_t k = 0; k < latest.size(); ++k) {
+      std::complex<double> d1 = latest[k] - before[k], d2 = before[k] - earlier[k];
+      double scale = std::abs(latest[k]);
+      if (scale <= 0 || std::abs(d1) > window_agreement * scale) return false;
+      if (std::abs(d2) > 0 && std::abs(d1) < std::abs(d2)) {
+        std::complex<double> ratio = d1 / d2;
+        if (std::abs(d1 * ratio / (1.0 - ratio)) > window_agreement * scale) return false;
+      } else if (std::abs(d2) > 3 * window_agreement * scale) {
+        return false;
+      }
     }
-    return std::abs(d2) <= 3 * window_agreement * scale;
+    return true;
   }
 
   std::string sense_, regulated_, ground_;
-  window_dft dft_;
+  window_tone_fit fit_;
+  std::vector<std::size_t> reported_;
   double period_;
   int spacing_;
   int first_end_;
   int most_cycles_;
   int time_ = -1, sense_index_ = -1, regulated_index_ = -1, ground_index_ = -1;
-  std::complex<double> gain_;
+  std::vector<std::complex<double>> gains_;
   int end_ = 0;
   bool settled_ = false;
   bool done_ = false;
   double last_time_ = 0;
 };
 
-// A tone's plan: its frequency, a whole number of switching cycles per period, and its window.
-struct tone_plan {
-  double frequency = 0;
-  int cycles_per_period = 0;
-  int periods_per_window = 1;
-};
-
-struct tone_run {
-  bool ok = false;
-  std::string message;
-  std::complex<double> gain;
-  bool settled = false;
-  int settling_cycles = 0;
-  int window_cycles = 0;
-};
-
 }  // namespace
 
 namespace {
 
-// The cycles a tone is given to settle after its first whole window: forty loop time constants
+// The cycles a run is given to settle after its first whole window: forty loop time constants
 // (the ramp holds three), at least two windows and 1,200 cycles; `scale` times that when
 // measured again.
 int most_settling_cycles(int window_cycles, int first_end, int scale) {
@@ -698,14 +716,28 @@ int most_settling_cycles(int window_cycles, int first_end, int scale) {
                            fewest_settling_cycles});
 }
 
+int first_window_end(int window_cycles, double ramp_time, double period) {
+  return static_cast<int>(std::ceil(ramp_time / period - 1e-9)) + window_cycles;
+}
+
 }  // namespace
 
-tone_reading measure_tone(const std::string& deck, const tone_probes& probes, double frequency,
-                          double period, int window_cycles, double ramp_time, int scale,
-                          double max_step, const std::function<void(double)>& progress) {
+int most_tone_cycles(int window_cycles, double ramp_time, double period, int scale) {
+  const int first_end = first_window_end(window_cycles, ramp_time, period);
+  return first_end + most_settling_cycles(window_cycles, first_end, scale);
+}
+
+tone_reading measure_tones(const std::string& deck, const tone_probes& probes,
+                           const std::vector<double>& frequencies, double period, int window_cycles,
+                           double ramp_time, int scale, double max_step,
+                           const std::function<void(double)>& progress) {
   tone_reading out;
-  const int first_end = static_cast<int>(std::ceil(ramp_time / period - 1e-9)) + window_cycles;
-  const int most_cycles = first_end + most_settling_cycles(window_cycles, first_end, scale);
+  if (frequencies.empty() || window_cycles <= 0 || period <= 0) {
+    out.message = "no tone to measure";
+    return out;
+  }
+  const int first_end = first_window_end(window_cycles, ramp_time, period);
+  const int most_cycles = most_tone_cycles(window_cycles, ramp_time, period, scale);
   probe_names p;
   p.sense = probes.sense;
   p.regulated = probes.regulated;
@@ -713,12 +745,31 @@ tone_reading measure_tone(const std::string& deck, const tone_probes& probes, do
   p.comparators = probes.events;
   netlist n;
   n.probes = p;
-  // Windows compared an eighth of a window apart, but never closer than twice the tone's
-  // ramp (the loop's settling time): a transient that rings near the tone beats slowly with it,
-  // and windows a few cycles apart would agree while it still stands; a window apart at most.
+  // Windows compared an eighth of a window apart, but never closer than the tone's ramp (the
+  // loop's settling time): a transient that rings near a tone beats slowly with it, and windows
+  // a few cycles apart would agree while it still stands; a window apart at most. The drift the
+  // fit takes out is no such transient.
   const int ramp_cycles = first_end - window_cycles;
-  const int spacing = std::min(window_cycles, std::max(window_cycles / 8, 2 * ramp_cycles));
-  tone_watch watch(p, frequency, period, window_cycles, first_end, most_cycles,
+  const int spacing = std::min(window_cycles, std::max(window_cycles / 8, ramp_cycles));
+  // The tones are whole multiples m_k of the window's own frequency; their products, sums and
+  // differences of the multiples, are multiples of the multiples' greatest common divisor g.
+  // Every multiple of g up to twice the highest tone is fitted, so that none of them, not
+  // orthogonal to the drift over a window of few periods, leaks through the drift into a tone.
+  const double window_frequency = 1 / (window_cycles * period);
+  std::vector<long> multiples;
+  long divisor = 0;
+  for (double f : frequencies) {
+    multiples.push_back(std::max(1L, std::lround(f / window_frequency)));
+    divisor = std::gcd(divisor, multiples.back());
+  }
+  const long highest = *std::max_element(multiples.begin(), multiples.end());
+  std::vector<double> fitted;
+  for (long m = divisor; m <= 2 * highest; m += divisor)
+    fitted.push_back(static_cast<double>(m) * window_frequency);
+  std::vector<std::size_t> reported;
+  for (long m : multiples)
+    reported.push_back(static_cast<std::size_t>(m / divisor - 1));
+  tone_watch watch(p, fitted, reported, period, window_cycles, first_end, most_cycles,
                    std::max(1, spacing));
   progress_sink sink = progress;
   metered<tone_watch> observer(watch, sink, n, max_step);
@@ -728,12 +779,15 @@ tone_reading measure_tone(const std::string& deck, const tone_probes& probes, do
     out.gave_up = gave_up(outcome);
     return out;
   }
-  if (!watch.measured() || std::abs(watch.gain()) <= 0) {
+  bool signal = watch.measured();
+  for (const std::complex<double>& g : watch.gains())
+    signal = signal && std::abs(g) > 0;
+  if (!signal) {
     out.message = "the loop measurement saw no signal";
     return out;
   }
   out.ok = true;
-  out.gain = watch.gain();
+  out.gains = watch.gains();
   out.settled = watch.settled();
   out.window_cycles = window_cycles;
   out.settling_cycles = watch.settling_cycles(window_cycles);
@@ -742,43 +796,79 @@ tone_reading measure_tone(const std::string& deck, const tone_probes& probes, do
 
 namespace {
 
-tone_run run_tone(const converter_circuit& c, const corner_result& corner,
-                  const circuit_state& state, const tone_plan& plan, double amplitude,
-                  double least_time, int scale, const progress_sink& progress) {
+// One run of the loop measurement: a group of tones (odd multiples of the group's base, a whole
+// number of switching cycles long), each at its amplitude, from the captured state at rest.
+struct tone_group {
+  int base_cycles = 0;         // switching cycles per period of the group's base
+  int window_cycles = 0;       // switching cycles per window, a whole number of base periods
+  std::vector<int> harmonics;  // each tone an odd multiple of the base
+};
+
+struct tone_run {
+  bool ok = false;
+  std::string message;
+  std::vector<std::complex<double>> gains;
+  bool settled = false;
+  int settling_cycles = 0;
+  int window_cycles = 0;
+};
+
+tone_run run_tones(const converter_circuit& c, const corner_result& corner,
+                   const circuit_state& state, const tone_group& group,
+                   const std::vector<double>& amplitudes, double least_time, int scale,
+                   const progress_sink& progress) {
   tone_run out;
   const double period = netlist_period(c);
-  const int window_cycles = plan.cycles_per_period * plan.periods_per_window * scale;
-  // The tone rises over the loop's settling time (at least two switching cycles); a window
+  const int window_cycles = group.window_cycles * scale;
+  // The tones rise over the loop's settling time (at least two switching cycles); a window
   // counts only once it lies wholly after that.
   const double ramp = std::max(least_time, 2 * period);
   netlist_request request;
   request.corner = corner.corner;
   request.kind = run_kind::loop_gain;
   request.start = state;
-  const int first_end = static_cast<int>(std::ceil(ramp / period - 1e-9)) + window_cycles;
-  request.stop_time =
-      (first_end + most_settling_cycles(window_cycles, first_end, scale) + 2) * period;
+  request.stop_time = (most_tone_cycles(window_cycles, ramp, period, scale) + 2) * period;
   request.max_step = step_for(c);
+  // The tones at the divider stand a little above the simulator's own error where the loop's
+  // gain is high: its relative tolerance a tenth of its own keeps the windows' fits steady
+  // (with it they agree as soon as the transient has died, without it they may never). Where
+  // the simulator gives up at that tolerance with both integrations (a flyback's leakage ringing
+  // on the switch's edge), the run is made again at its own.
   loop_injection injection;
-  injection.frequency = plan.frequency;
-  injection.amplitude = amplitude;
   injection.ramp_time = ramp;
+  std::vector<double> frequencies;
+  const std::size_t count = group.harmonics.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    injected_tone t;
+    t.frequency = group.harmonics[k] / (group.base_cycles * period);
+    t.amplitude = amplitudes[k];
+    // Schroeder's phases, π k (k + 1) / K with k from 0: the tones' peaks fall apart, so that their
+    // sum stays near the square root of their number times one of them.
+    const double kk = static_cast<double>(k);
+    t.phase = std::fmod(pi * kk * (kk + 1) / static_cast<double>(count), 2 * pi);
+    frequencies.push_back(t.frequency);
+    injection.tones.push_back(t);
+  }
   request.injection = injection;
-  for (integration_method method : methods) {
-    request.integration = method;
-    netlist n = write_netlist(c, request);
-    tone_probes probes{n.probes.sense, n.probes.regulated, n.probes.chip_ground,
-                       n.probes.comparators};
-    tone_reading r = measure_tone(n.text, probes, plan.frequency, period, window_cycles, ramp,
-                                  scale, request.max_step, progress);
-    if (!r.ok && r.gave_up && method == integration_method::trapezoidal) continue;
-    out.ok = r.ok;
-    out.message = r.message;
-    out.gain = r.gain;
-    out.settled = r.settled;
-    out.settling_cycles = r.settling_cycles;
-    out.window_cycles = r.window_cycles;
-    return out;
+  for (bool precise : {true, false}) {
+    request.precise = precise;
+    for (integration_method method : methods) {
+      request.integration = method;
+      netlist n = write_netlist(c, request);
+      tone_probes probes{n.probes.sense, n.probes.regulated, n.probes.chip_ground,
+                         n.probes.comparators};
+      tone_reading r = measure_tones(n.text, probes, frequencies, period, window_cycles, ramp,
+                                     scale, request.max_step, progress);
+      const bool last = !precise && method == integration_method::gear;
+      if (!r.ok && r.gave_up && !last) continue;
+      out.ok = r.ok;
+      out.message = r.message;
+      out.gains = r.gains;
+      out.settled = r.settled;
+      out.settling_cycles = r.settling_cycles;
+      out.window_cycles = r.window_cycles;
+      return out;
+    }
   }
   return out;
 }
@@ -902,6 +992,10 @@ void put_averaged(wire_writer& w, const averaged_loop& a) {
   w.flag(a.computed);
   w.text(a.message);
   put_points(w, a.points);
+  w.numbers(a.duty_response);
+  w.numbers(a.current_response);
+  w.numbers(a.output_response);
+  w.number(a.inductor_current);
   w.flag(a.crossover_hz.has_value());
   w.number(a.crossover_hz.value_or(0));
   w.flag(a.phase_margin_deg.has_value());
@@ -913,6 +1007,10 @@ averaged_loop get_averaged(wire_reader& r) {
   a.computed = r.flag();
   a.message = r.text();
   a.points = get_points(r);
+  a.duty_response = r.numbers();
+  a.current_response = r.numbers();
+  a.output_response = r.numbers();
+  a.inductor_current = r.number();
   bool crossover = r.flag();
   double f = r.number();
   bool margin = r.flag();
@@ -922,23 +1020,25 @@ averaged_loop get_averaged(wire_reader& r) {
   return a;
 }
 
-void put_tone(wire_writer& w, const tone_run& t) {
+void put_tones(wire_writer& w, const tone_run& t) {
   w.flag(t.ok);
   w.text(t.message);
-  w.number(t.gain.real());
-  w.number(t.gain.imag());
+  std::vector<double> flat;
+  for (const std::complex<double>& g : t.gains)
+    flat.insert(flat.end(), {g.real(), g.imag()});
+  w.numbers(flat);
   w.flag(t.settled);
   w.count(static_cast<std::uint64_t>(t.settling_cycles));
   w.count(static_cast<std::uint64_t>(t.window_cycles));
 }
 
-tone_run get_tone(wire_reader& r) {
+tone_run get_tones(wire_reader& r) {
   tone_run t;
   t.ok = r.flag();
   t.message = r.text();
-  double re = r.number();
-  double im = r.number();
-  t.gain = {re, im};
+  std::vector<double> flat = r.numbers();
+  for (std::size_t i = 0; i + 1 < flat.size(); i += 2)
+    t.gains.emplace_back(flat[i], flat[i + 1]);
   t.settled = r.flag();
   t.settling_cycles = static_cast<int>(r.count());
   t.window_cycles = static_cast<int>(r.count());
@@ -1086,27 +1186,19 @@ class run_set {
 
 // ---- The loop measurement's tones ----
 
-// `count` tones from `low` up, a seventh of a decade apart, each on a whole number of switching
-// cycles per period (no two on the same), none above a quarter of the switching frequency.
-std::vector<tone_plan> plan_tones(const converter_circuit& c, double low, int count) {
-  const double period = netlist_period(c);
-  const double step = std::pow(loop_decade_span, 1.0 / (loop_tones - 1));
-  std::vector<tone_plan> plans;
-  int last = 0;
-  for (int k = 0; k < count; ++k) {
-    double target = low * std::pow(step, k);
-    int cycles = std::max(fewest_cycles_per_tone_period,
-                          static_cast<int>(std::lround(1 / (target * period))));
-    if (last > 0 && cycles >= last) cycles = last - 1;
-    if (cycles < fewest_cycles_per_tone_period) break;
-    tone_plan p;
-    p.cycles_per_period = cycles;
-    p.frequency = 1 / (cycles * period);
-    p.periods_per_window = (least_window_cycles + cycles - 1) / cycles;
-    plans.push_back(p);
-    last = cycles;
-  }
-  return plans;
+// The base's period in switching cycles: whole and even (the second group's base is twice the
+// frequency), the lowest tone near `low`, and the highest, ten times the base, at a quarter of
+// the switching frequency at most.
+int base_cycles_for(double low, double period) {
+  const int fewest = highest_harmonic * fewest_cycles_per_tone_period;
+  int cycles = 2 * static_cast<int>(std::lround(1 / (low * period) / 2));
+  return std::max(cycles, fewest);
+}
+
+// The two groups of a decade from the base of `base_cycles` switching cycles.
+std::vector<tone_group> decade_groups(int base_cycles) {
+  const int window = base_periods_per_window * base_cycles;
+  return {{base_cycles, window, {1, 3, 5, 7, 9}}, {base_cycles / 2, window, {1, 3, 5}}};
 }
 
 // The decade the tones span: from half the crossover expected to five times it (a tone's
@@ -1139,6 +1231,23 @@ std::optional<loop_point> interpolate_points(const std::vector<loop_point>& poin
   return std::nullopt;
 }
 
+// One of the averaged model's swings per volt of injection (`response`, one per point) at `f`,
+// interpolated in log frequency and log magnitude; none where the model gave none.
+std::optional<double> response_at(const averaged_loop& a, const std::vector<double>& response,
+                                  double f) {
+  if (!a.computed || response.size() != a.points.size()) return std::nullopt;
+  for (std::size_t i = 1; i < a.points.size(); ++i) {
+    const double f0 = a.points[i - 1].frequency, f1 = a.points[i].frequency;
+    if (f0 <= f && f <= f1) {
+      const double r0 = response[i - 1], r1 = response[i];
+      if (r0 <= 0 || r1 <= 0) return std::nullopt;
+      const double w = std::log(f / f0) / std::log(f1 / f0);
+      return std::exp(std::log(r0) + w * (std::log(r1) - std::log(r0)));
+    }
+  }
+  return std::nullopt;
+}
+
 double wrapped_degrees(double d) {
   return d - 360 * std::round(d / 360);
 }
@@ -1155,140 +1264,181 @@ std::string hertz_text(double f) {
   return f >= 1000 ? decimal_text(f / 1000, 2) + " kHz" : decimal_text(f, 1) + " Hz";
 }
 
-// The loop measurement as it goes: the tones planned, their two runs each, the checks.
+// The loop measurement as it goes: the groups of tones, their two runs each, the checks.
 class loop_measurement {
  public:
-  struct tone {
-    tone_plan plan;
+  struct group_runs {
+    tone_group group;
+    std::vector<double> amplitudes;  // the first amplitude of each tone; the second twice it
     std::optional<tone_run> runs[2];
     int scale = 1;
-    double amplitude_scale = 1;
     bool remeasured = false;
     int outstanding = 0;
   };
+  // A tone: its group and its place there.
+  struct tone_ref {
+    std::size_t group = 0;
+    std::size_t index = 0;
+    double frequency = 0;
+  };
 
   loop_measurement(const converter_circuit& c, const corner_result& corner,
-                   const circuit_state& state, double crossover, run_set& runs, loop_result& result)
-      : c_(c), corner_(corner), state_(state), runs_(runs), result_(result) {
-    amplitude_ = tone_fraction * std::fabs(corner.outputs.at(0).mean_voltage);
+                   const circuit_state& state, double crossover, const averaged_loop& averaged,
+                   run_set& runs, loop_result& result)
+      : c_(c), corner_(corner), state_(state), averaged_(averaged), runs_(runs), result_(result) {
+    output_ = std::fabs(corner.outputs.at(0).mean_voltage);
     least_time_ = settling_time_constants / (2 * pi * crossover);
-    // Every tone's runs together weigh as the loop's share of the bar.
-    std::vector<tone_plan> plans = plan_tones(c, lowest_tone(c, crossover), loop_tones);
+    std::vector<tone_group> groups =
+        decade_groups(base_cycles_for(lowest_tone(c, crossover), netlist_period(c)));
+    // Every run together weighs as the loop's share of the bar.
     double cycles = 0;
-    for (const tone_plan& p : plans)
-      cycles += p.cycles_per_period * p.periods_per_window;
+    for (const tone_group& g : groups)
+      cycles += g.window_cycles;
     weight_per_cycle_ = cycles > 0 ? loop_weight / (2 * cycles) : 0;
-    for (const tone_plan& p : plans)
-      add_tone(p);
+    for (const tone_group& g : groups)
+      add_group(g);
   }
 
+  bool run_failed() const { return run_failed_; }
+
  private:
-  void add_tone(const tone_plan& p) {
-    tones_.push_back({});
-    tones_.back().plan = p;
-    measure(tones_.size() - 1);
+  // The first amplitude of a tone at `f`: the largest that swings, as the averaged model answers
+  // it, the duty cycle by no more than half a percent, the inductor's average current by no more
+  // than 2 % of it and the output by no more than 1 % of it. Without the averaged model, a
+  // thousandth of the output.
+  double amplitude_at(double f) const {
+    std::optional<double> duty = response_at(averaged_, averaged_.duty_response, f);
+    std::optional<double> current = response_at(averaged_, averaged_.current_response, f);
+    std::optional<double> output = response_at(averaged_, averaged_.output_response, f);
+    if (!duty || !current || !output) return tone_fraction * output_;
+    return std::min({tone_duty_swing / *duty,
+                     tone_current_swing * averaged_.inductor_current / *current,
+                     tone_output_swing * output_ / *output});
+  }
+
+  void add_group(const tone_group& g) {
+    groups_.push_back({});
+    group_runs& r = groups_.back();
+    r.group = g;
+    const double period = netlist_period(c_);
+    for (int h : g.harmonics)
+      r.amplitudes.push_back(amplitude_at(h / (g.base_cycles * period)));
+    measure(groups_.size() - 1);
   }
 
   void measure(std::size_t index) {
-    tone& t = tones_[index];
-    t.runs[0].reset();
-    t.runs[1].reset();
-    t.outstanding = 2;
+    group_runs& g = groups_[index];
+    g.runs[0].reset();
+    g.runs[1].reset();
+    g.outstanding = 2;
     for (int a = 0; a < 2; ++a) {
       task k;
-      double amplitude = amplitude_ * t.amplitude_scale * (a == 0 ? 1 : amplitude_ratio);
-      tone_plan plan = t.plan;
-      int scale = t.scale;
+      std::vector<double> amplitudes = g.amplitudes;
+      for (double& x : amplitudes)
+        x *= a == 0 ? 1 : amplitude_ratio;
+      tone_group group = g.group;
+      int scale = g.scale;
       double least = least_time_;
       const converter_circuit& c = c_;
       const corner_result& corner = corner_;
       const circuit_state& state = state_;
-      k.weight = weight_per_cycle_ * plan.cycles_per_period * plan.periods_per_window * scale;
-      k.work = [&c, &corner, &state, plan, amplitude, least, scale](const progress_sink& progress) {
+      k.weight = weight_per_cycle_ * group.window_cycles * scale;
+      k.work = [&c, &corner, &state, group, amplitudes, least,
+                scale](const progress_sink& progress) {
         wire_writer w;
-        put_tone(w, run_tone(c, corner, state, plan, amplitude, least, scale, progress));
+        put_tones(w, run_tones(c, corner, state, group, amplitudes, least, scale, progress));
         return w.bytes();
       };
       k.done = [this, index, a](const std::string& bytes, const std::string& failure) {
-        tone& t = tones_[index];
+        group_runs& g = groups_[index];
         tone_run run;
         if (failure.empty()) {
           wire_reader r(bytes);
-          run = get_tone(r);
-          if (!r.ok()) {
+          run = get_tones(r);
+          if (!r.ok() || (run.ok && run.gains.size() != g.group.harmonics.size())) {
             run = tone_run{};
             run.message = "the loop measurement's result was garbled";
           }
         } else {
           run.message = failure;
         }
-        t.runs[a] = run;
-        if (--t.outstanding == 0 && ++finished_ == tones_.size()) evaluate();
+        g.runs[a] = run;
+        if (--g.outstanding == 0 && ++finished_ == groups_.size()) evaluate();
       };
       runs_.add(std::move(k));
     }
   }
 
-  // Every tone is in: check them, measure again where a check failed, extend the tones where
-  // they do not reach the crossover, or give the result.
+  // Every tone, in frequency order.
+  std::vector<tone_ref> tones() const {
+    std::vector<tone_ref> out;
+    const double period = netlist_period(c_);
+    for (std::size_t g = 0; g < groups_.size(); ++g)
+      for (std::size_t i = 0; i < groups_[g].group.harmonics.size(); ++i)
+        out.push_back(
+            {g, i, groups_[g].group.harmonics[i] / (groups_[g].group.base_cycles * period)});
+    std::sort(out.begin(), out.end(),
+              [](const tone_ref& a, const tone_ref& b) { return a.frequency < b.frequency; });
+    return out;
+  }
+
+  std::complex<double> gain_of(const tone_ref& t, int run) const {
+    return groups_[t.group].runs[run]->gains[t.index];
+  }
+
+  // Every group is in: check the tones, measure again where a check failed, extend the tones
+  // where they do not reach the crossover, or give the result.
   void evaluate() {
-    std::sort(tones_.begin(), tones_.end(),
-              [](const tone& a, const tone& b) { return a.plan.frequency < b.plan.frequency; });
-    for (tone& t : tones_)
-      for (const std::optional<tone_run>& r : t.runs)
+    for (const group_runs& g : groups_)
+      for (const std::optional<tone_run>& r : g.runs)
         if (!r || !r->ok) {
           fail(r ? r->message : "a tone was not measured", true);
           return;
         }
-    std::vector<std::string> problems(tones_.size());
-    std::vector<bool> nonlinear(tones_.size(), false);
-    for (std::size_t i = 0; i < tones_.size(); ++i) {
-      problems[i] = amplitude_problem(tones_[i]);
-      nonlinear[i] =
-          !problems[i].empty() && tones_[i].runs[0]->settled && tones_[i].runs[1]->settled;
+    const std::vector<tone_ref> all = tones();
+    std::vector<std::string> problems(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+      problems[i] = amplitude_problem(all[i]);
+    neighbour_problems(all, problems);
+    std::vector<bool> again(groups_.size(), false);
+    for (std::size_t i = 0; i < all.size(); ++i)
+      if (!problems[i].empty() && !groups_[all[i].group].remeasured) again[all[i].group] = true;
+    bool any = false;
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
+      if (!again[g]) continue;
+      if (!any) finished_ = groups_.size();
+      any = true;
+      // Measured again with more cycles and a window twice as long.
+      --finished_;
+      groups_[g].remeasured = true;
+      groups_[g].scale = remeasure_scale;
     }
-    neighbour_problems(problems);
-    std::vector<std::size_t> again;
-    for (std::size_t i = 0; i < tones_.size(); ++i)
-      if (!problems[i].empty() && !tones_[i].remeasured) again.push_back(i);
-    if (!again.empty()) {
-      // Measured again with more cycles; where the amplitudes disagreed, smaller too.
-      finished_ = tones_.size() - again.size();
-      for (std::size_t i : again) {
-        tones_[i].remeasured = true;
-        tones_[i].scale = remeasure_scale;
-        if (nonlinear[i]) tones_[i].amplitude_scale = smaller_amplitude;
-        measure(i);
-      }
+    if (any) {
+      for (std::size_t g = 0; g < groups_.size(); ++g)
+        if (again[g]) measure(g);
       return;
     }
-    publish();
-    for (std::size_t i = 0; i < tones_.size(); ++i)
+    publish(all);
+    for (std::size_t i = 0; i < all.size(); ++i)
       if (!problems[i].empty()) {
         fail("the loop measurement is not reliable: " + problems[i], false);
         return;
       }
     std::optional<crossover_point> x = find_crossover(result_.points);
     if (!x && !extended_) {
-      // One more half decade, beyond the end where the gain still is on the wrong side of 0 dB.
+      // One more decade, half a decade beyond the end where the gain is still on the wrong
+      // side of 0 dB.
       extended_ = true;
-      bool above = result_.points.back().magnitude_db > 0;
-      double step = std::pow(loop_decade_span, 1.0 / (loop_tones - 1));
-      std::vector<tone_plan> plans =
-          above ? plan_tones(c_, tones_.back().plan.frequency * step, loop_tones / 2)
-                : plan_tones(c_, tones_.front().plan.frequency / std::pow(step, loop_tones / 2),
-                             loop_tones / 2);
-      std::vector<tone_plan> fresh;
-      for (const tone_plan& p : plans) {
-        bool known = false;
-        for (const tone& t : tones_)
-          known = known || t.plan.cycles_per_period == p.cycles_per_period;
-        if (!known) fresh.push_back(p);
-      }
-      if (!fresh.empty()) {
-        finished_ = tones_.size();
-        for (const tone_plan& p : fresh)
-          add_tone(p);
+      const bool above = result_.points.back().magnitude_db > 0;
+      const int base = groups_.front().group.base_cycles;
+      const int shifted =
+          2 * static_cast<int>(std::lround((above ? base / std::sqrt(loop_decade_span)
+                                                  : base * std::sqrt(loop_decade_span)) /
+                                           2));
+      if (shifted >= highest_harmonic * fewest_cycles_per_tone_period) {
+        finished_ = groups_.size();
+        for (const tone_group& g : decade_groups(shifted))
+          add_group(g);
         return;
       }
     }
@@ -1304,15 +1454,15 @@ class loop_measurement {
   }
 
   // Why the tone's two amplitudes do not give one loop gain, or an empty text.
-  std::string amplitude_problem(const tone& t) const {
-    const tone_run& a = *t.runs[0];
-    const tone_run& b = *t.runs[1];
-    std::string at = " at " + hertz_text(t.plan.frequency);
+  std::string amplitude_problem(const tone_ref& t) const {
+    const tone_run& a = *groups_[t.group].runs[0];
+    const tone_run& b = *groups_[t.group].runs[1];
+    std::string at = " at " + hertz_text(t.frequency);
     if (!a.settled || !b.settled)
       return "the injection's transient had not died out after " +
              std::to_string(std::max(a.settling_cycles, b.settling_cycles)) + " switching cycles" +
              at;
-    std::complex<double> ratio = b.gain / a.gain;
+    std::complex<double> ratio = gain_of(t, 1) / gain_of(t, 0);
     double db = 20 * std::log10(std::abs(ratio));
     double deg = std::arg(ratio) * 180 / pi;
     if (std::fabs(db) > amplitude_agreement_db || std::fabs(deg) > amplitude_agreement_deg)
@@ -1323,11 +1473,12 @@ class loop_measurement {
 
   // Neighbouring tones against a physical loop's: the averaged model's change between the same
   // frequencies where it was computed, else a gain that does not rise or turn abruptly.
-  void neighbour_problems(std::vector<std::string>& problems) const {
+  void neighbour_problems(const std::vector<tone_ref>& all,
+                          std::vector<std::string>& problems) const {
     const averaged_loop& avg = result_.averaged;
-    for (std::size_t i = 1; i < tones_.size(); ++i) {
-      loop_point p0 = point_of(tones_[i - 1].plan.frequency, tones_[i - 1].runs[0]->gain);
-      loop_point p1 = point_of(tones_[i].plan.frequency, tones_[i].runs[0]->gain);
+    for (std::size_t i = 1; i < all.size(); ++i) {
+      loop_point p0 = point_of(all[i - 1].frequency, gain_of(all[i - 1], 0));
+      loop_point p1 = point_of(all[i].frequency, gain_of(all[i], 0));
       double dm = p1.magnitude_db - p0.magnitude_db;
       double dp = wrapped_degrees(p1.phase_deg - p0.phase_deg);
       std::string between =
@@ -1357,20 +1508,21 @@ class loop_measurement {
     }
   }
 
-  void publish() {
+  void publish(const std::vector<tone_ref>& all) {
     result_.points.clear();
     result_.tones.clear();
-    for (const tone& t : tones_) {
-      const tone_run& a = *t.runs[0];
-      const tone_run& b = *t.runs[1];
+    for (const tone_ref& t : all) {
+      const group_runs& g = groups_[t.group];
+      const tone_run& a = *g.runs[0];
+      const tone_run& b = *g.runs[1];
       tone_measurement m;
-      m.gain = point_of(t.plan.frequency, a.gain);
-      m.second = point_of(t.plan.frequency, b.gain);
-      m.amplitude = amplitude_ * t.amplitude_scale;
+      m.gain = point_of(t.frequency, gain_of(t, 0));
+      m.second = point_of(t.frequency, gain_of(t, 1));
+      m.amplitude = g.amplitudes[t.index];
       m.settling_cycles = std::max(a.settling_cycles, b.settling_cycles);
       m.window_cycles = a.window_cycles;
       m.settled = a.settled && b.settled;
-      m.remeasured = t.remeasured;
+      m.remeasured = g.remeasured;
       result_.points.push_back(m.gain);
       result_.tones.push_back(m);
     }
@@ -1379,7 +1531,11 @@ class loop_measurement {
   // The measurement gives no crossover and no margin; a run that failed outright is the
   // simulation's failure too.
   void fail(const std::string& why, bool run_failed) {
-    publish_partial();
+    bool whole = true;
+    for (const group_runs& g : groups_)
+      for (const std::optional<tone_run>& r : g.runs)
+        whole = whole && r && r->ok;
+    if (whole) publish(tones());
     result_.measured = false;
     result_.crossover_hz.reset();
     result_.phase_margin_deg.reset();
@@ -1387,26 +1543,16 @@ class loop_measurement {
     run_failed_ = run_failed;
   }
 
-  void publish_partial() {
-    bool whole = true;
-    for (const tone& t : tones_)
-      whole = whole && t.runs[0] && t.runs[0]->ok && t.runs[1] && t.runs[1]->ok;
-    if (whole) publish();
-  }
-
- public:
-  bool run_failed() const { return run_failed_; }
-
- private:
   const converter_circuit& c_;
   const corner_result& corner_;
   const circuit_state& state_;
+  const averaged_loop& averaged_;
   run_set& runs_;
   loop_result& result_;
-  double amplitude_ = 0;
+  double output_ = 0;
   double least_time_ = 0;
   double weight_per_cycle_ = 0;
-  std::deque<tone> tones_;
+  std::deque<group_runs> groups_;
   std::size_t finished_ = 0;
   bool extended_ = false;
   bool run_failed_ = false;
@@ -1509,7 +1655,7 @@ simulation_result simulate(const converter_circuit& c, const simulation_options&
       return;
     }
     double centre = averaged->crossover_hz ? *averaged->crossover_hz : crossover_guess;
-    loop.emplace(c, corner, *end_states[loop_index], centre, runs, lr);
+    loop.emplace(c, corner, *end_states[loop_index], centre, lr.averaged, runs, lr);
   };
 
   for (std::size_t i = 0; i < corners.size(); ++i) {

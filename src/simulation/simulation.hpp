@@ -86,8 +86,8 @@ struct loop_point {
 };
 
 // One tone of the switched loop measurement: the loop gain at two amplitudes of the injection,
-// each by a DFT over whole periods of the tone and of the switching frequency once the
-// injection's own transient had died out.
+// each fitted with the other tones of its run and a slow drift over whole periods of them and of
+// the switching frequency once the injection's own transient had died out.
 struct tone_measurement {
   loop_point gain;          // at the first amplitude
   loop_point second;        // at the second amplitude
@@ -103,6 +103,14 @@ struct averaged_loop {
   bool computed = false;
   std::string message;  // why not, when not computed
   std::vector<loop_point> points;
+  // The swings per volt of the injection at each point of the duty cycle, of the inductor's
+  // current (the flyback's magnetising current) and of the regulated output, and the inductor's
+  // average current at the operating point: where the measurement's tones take their
+  // amplitudes from.
+  std::vector<double> duty_response;
+  std::vector<double> current_response;  // A per V
+  std::vector<double> output_response;   // V per V
+  double inductor_current = 0;           // A
   std::optional<double> crossover_hz;
   std::optional<double> phase_margin_deg;
 };

@@ -131,90 +131,6 @@ double on_share(const std::vector<double>& time, const std::vector<double>& driv
   return on_time / (end - start);
 }
 
-std::complex<double> tone_amplitude(const std::vector<double>& time,
-                                    const std::vector<double>& value, double frequency,
-                                    double start, double end) {
-  window_view w = cut(time, value, start, end);
-  if (w.time.size() < 2 || frequency <= 0) return {};
-  const double omega = 2 * 3.14159265358979323846 * frequency;
-  const std::complex<double> j(0, 1);
-  // Over a segment v(t) = v0 + b (t − t0), the integral of v(t) e^(−jωt) has the antiderivative
-  // G(t) = e^(−jωt) (j v(t) / ω + b / ω²).
-  std::complex<double> integral = 0;
-  for (std::size_t i = 1; i < w.time.size(); ++i) {
-    double t0 = w.time[i - 1], t1 = w.time[i];
-    if (t1 <= t0) continue;
-    double b = (w.value[i] - w.value[i - 1]) / (t1 - t0);
-    auto g = [&](double t, double v) {
-      return std::exp(-j * (omega * t)) * (j * v / omega + b / (omega * omega));
-    };
-    integral += g(t1, w.value[i]) - g(t0, w.value[i - 1]);
-  }
-  return 2.0 * integral / (end - start);
-}
-
-std::vector<std::complex<double>> fit_tones(const std::vector<double>& time,
-                                            const std::vector<double>& value,
-                                            const std::vector<double>& frequencies, double start,
-                                            double end) {
-  const std::size_t tones = frequencies.size();
-  const std::size_t n = 3 + 2 * tones;
-  std::vector<std::complex<double>> out(tones);
-  if (time.size() < n || value.size() != time.size() || end <= start) return out;
-  // Normal equations of the weighted least squares, each sample weighed by the time it stands
-  // for; time measured from the window's middle and scaled to ±1 to keep them well conditioned.
-  std::vector<double> normal(n * n, 0.0), right(n, 0.0), basis(n);
-  const double middle = (start + end) / 2, half = (end - start) / 2;
-  const double two_pi = 2 * 3.14159265358979323846;
-  for (std::size_t i = 1; i + 1 < time.size(); ++i) {
-    if (time[i] < start || time[i] > end) continue;
-    double weight = (time[i + 1] - time[i - 1]) / 2;
-    double u = (time[i] - middle) / half;
-    basis[0] = 1;
-    basis[1] = u;
-    basis[2] = u * u;
-    for (std::size_t k = 0; k < tones; ++k) {
-      double phase = two_pi * frequencies[k] * time[i];
-      basis[3 + 2 * k] = std::cos(phase);
-      basis[4 + 2 * k] = std::sin(phase);
-    }
-    for (std::size_t a = 0; a < n; ++a) {
-      right[a] += weight * basis[a] * value[i];
-      for (std::size_t b = 0; b < n; ++b)
-        normal[a * n + b] += weight * basis[a] * basis[b];
-    }
-  }
-  // Gaussian elimination with partial pivoting.
-  for (std::size_t col = 0; col < n; ++col) {
-    std::size_t pivot = col;
-    for (std::size_t row = col + 1; row < n; ++row)
-      if (std::fabs(normal[row * n + col]) > std::fabs(normal[pivot * n + col])) pivot = row;
-    if (std::fabs(normal[pivot * n + col]) < 1e-300) return out;
-    if (pivot != col) {
-      for (std::size_t b = 0; b < n; ++b)
-        std::swap(normal[col * n + b], normal[pivot * n + b]);
-      std::swap(right[col], right[pivot]);
-    }
-    for (std::size_t row = col + 1; row < n; ++row) {
-      double f = normal[row * n + col] / normal[col * n + col];
-      for (std::size_t b = col; b < n; ++b)
-        normal[row * n + b] -= f * normal[col * n + b];
-      right[row] -= f * right[col];
-    }
-  }
-  std::vector<double> x(n);
-  for (std::size_t row = n; row-- > 0;) {
-    double sum = right[row];
-    for (std::size_t b = row + 1; b < n; ++b)
-      sum -= normal[row * n + b] * x[b];
-    x[row] = sum / normal[row * n + row];
-  }
-  // a cos ωt + b sin ωt = Re((a − jb) e^(jωt)).
-  for (std::size_t k = 0; k < tones; ++k)
-    out[k] = std::complex<double>(x[3 + 2 * k], -x[4 + 2 * k]);
-  return out;
-}
-
 std::vector<double> resample(const std::vector<double>& time, const std::vector<double>& value,
                              double start, double end, std::size_t count) {
   std::vector<double> out;
@@ -253,32 +169,77 @@ bool cycle_averager::add(double t, double v) {
   return completed;
 }
 
-window_dft::window_dft(double frequency, double segment, std::size_t segments, std::size_t signals)
-    : omega_(2 * 3.14159265358979323846 * frequency),
-      segment_(segment),
+window_tone_fit::window_tone_fit(std::vector<double> frequencies, double segment,
+                                 std::size_t segments, std::size_t signals)
+    : segment_(segment),
       segments_(std::max<std::size_t>(segments, 1)),
       last_v_(signals, 0.0),
-      sums_(signals) {}
-
-void window_dft::integrate(double t0, double t1, const std::vector<double>& v0,
-                           const std::vector<double>& v1) {
-  if (t1 <= t0) return;
+      last_phasor_(frequencies.size(), 1.0) {
   const std::complex<double> j(0, 1);
-  // Over a segment v(t) = v0 + b (t − t0), ∫ v(t) e^(−jωt) dt has the antiderivative
-  // G(t) = e^(−jωt) (j v(t) / ω + b / ω²).
-  const std::complex<double> e0 = std::exp(-j * (omega_ * t0)), e1 = std::exp(-j * (omega_ * t1));
-  for (std::size_t k = 0; k < sums_.size(); ++k) {
-    double b = (v1[k] - v0[k]) / (t1 - t0);
-    sums_[k] += e1 * (j * v1[k] / omega_ + b / (omega_ * omega_)) -
-                e0 * (j * v0[k] / omega_ + b / (omega_ * omega_));
+  for (double f : frequencies)
+    omega_.push_back(2 * 3.14159265358979323846 * f);
+  moments empty;
+  empty.tone.assign(omega_.size(), 0.0);
+  sums_.assign(signals, empty);
+  // The line u = (n + ½ − N / 2) / (N / 2) over the segments n = 0 … N − 1 and the parabola
+  // u² less its mean: both sum to nothing, and to nothing against each other.
+  const double n_segments = static_cast<double>(segments_);
+  double mean_square = 0;
+  for (std::size_t n = 0; n < segments_; ++n) {
+    const double u = (static_cast<double>(n) + 0.5 - n_segments / 2) / (n_segments / 2);
+    line_.push_back(u);
+    mean_square += u * u / n_segments;
+  }
+  for (double u : line_)
+    bow_.push_back(u * u - mean_square);
+  for (std::size_t n = 0; n < segments_; ++n) {
+    line_line_ += segment_ * line_[n] * line_[n];
+    bow_bow_ += segment_ * bow_[n] * bow_[n];
+    line_bow_ += segment_ * line_[n] * bow_[n];
+  }
+  // Held over segment n, [nT, (n + 1) T], against e^(jωt): ∫ = e^(jωnT) (e^(jωT) − 1) / (jω).
+  for (double w : omega_) {
+    const std::complex<double> one = (std::exp(j * (w * segment_)) - 1.0) / (j * w);
+    std::complex<double> line = 0, bow = 0;
+    for (std::size_t n = 0; n < segments_; ++n) {
+      const std::complex<double> e = std::exp(j * (w * segment_ * static_cast<double>(n))) * one;
+      line += line_[n] * e;
+      bow += bow_[n] * e;
+    }
+    line_tone_.push_back(line);
+    bow_tone_.push_back(bow);
   }
 }
 
-bool window_dft::add(double t, const std::vector<double>& values) {
+void window_tone_fit::integrate(double t0, double t1, const std::vector<double>& v0,
+                                const std::vector<double>& v1) {
+  if (t1 <= t0) return;
+  const std::complex<double> j(0, 1);
+  std::vector<std::complex<double>> phasor(omega_.size());
+  for (std::size_t k = 0; k < omega_.size(); ++k)
+    phasor[k] = std::exp(-j * (omega_[k] * t1));
+  for (std::size_t i = 0; i < sums_.size(); ++i) {
+    const double b = (v1[i] - v0[i]) / (t1 - t0);
+    moments& m = sums_[i];
+    m.mean += (v0[i] + v1[i]) / 2 * (t1 - t0);
+    // ∫ v e^(−jωt) dt has the antiderivative e^(−jωt) (j v / ω + b / ω²), b the slope.
+    for (std::size_t k = 0; k < omega_.size(); ++k) {
+      const double w = omega_[k];
+      m.tone[k] += phasor[k] * (j * v1[i] / w + b / (w * w)) -
+                   last_phasor_[k] * (j * v0[i] / w + b / (w * w));
+    }
+  }
+  last_phasor_ = std::move(phasor);
+}
+
+bool window_tone_fit::add(double t, const std::vector<double>& values) {
   if (!started_) {
     started_ = true;
     last_t_ = t;
     last_v_ = values;
+    const std::complex<double> j(0, 1);
+    for (std::size_t k = 0; k < omega_.size(); ++k)
+      last_phasor_[k] = std::exp(-j * (omega_[k] * t));
     return false;
   }
   if (t <= last_t_) return false;
@@ -292,8 +253,10 @@ bool window_dft::add(double t, const std::vector<double>& values) {
     integrate(last_t_, boundary, last_v_, at);
     kept_.push_back(sums_);
     if (kept_.size() > 2 * segments_) kept_.pop_front();
-    for (std::complex<double>& sum : sums_)
-      sum = 0;
+    for (moments& m : sums_) {
+      m.mean = 0;
+      std::fill(m.tone.begin(), m.tone.end(), 0.0);
+    }
     ++done_;
     last_t_ = boundary;
     last_v_ = at;
@@ -306,16 +269,66 @@ bool window_dft::add(double t, const std::vector<double>& values) {
   return completed;
 }
 
-std::vector<std::complex<double>> window_dft::window(std::size_t end) const {
-  std::vector<std::complex<double>> out(sums_.size());
+std::vector<std::vector<std::complex<double>>> window_tone_fit::window(std::size_t end) const {
+  const std::size_t tones = omega_.size();
+  std::vector<std::vector<std::complex<double>>> out(sums_.size(),
+                                                     std::vector<std::complex<double>>(tones));
   if (end < segments_ || end > done_ || done_ - end + segments_ > kept_.size()) return out;
-  std::size_t last = kept_.size() - (done_ - end);  // one past the window's last segment
-  for (std::size_t i = last - segments_; i < last; ++i)
-    for (std::size_t k = 0; k < out.size(); ++k)
-      out[k] += kept_[i][k];
+  const std::size_t last = kept_.size() - (done_ - end);  // one past the window's last segment
   const double length = static_cast<double>(segments_) * segment_;
-  for (std::complex<double>& a : out)
-    a *= 2.0 / length;
+  const double start = static_cast<double>(end - segments_) * segment_;
+  const std::complex<double> j(0, 1);
+  // The normal equations in the drift's line and parabola (the constant is orthogonal to all
+  // else and left out) and each tone's cos ω_k t and sin ω_k t. Over whole periods ∫cos² =
+  // ∫sin² = W / 2 and the tones' other products are 0, so only the drift couples them: with P
+  // the drift's 2 × 2 products, C its products with the tones (those of a window starting at 0,
+  // turned by e^(jω_k × the window's start)), the drift's coefficients solve
+  // (P − (2 / W) C Cᵀ) α = r_drift − (2 / W) C r_tones, and the tones' are
+  // (2 / W) (r_tones − Cᵀ α).
+  std::vector<std::complex<double>> line(tones), bow(tones);
+  for (std::size_t k = 0; k < tones; ++k) {
+    const std::complex<double> turn = std::exp(j * (omega_[k] * start));
+    line[k] = turn * line_tone_[k];
+    bow[k] = turn * bow_tone_[k];
+  }
+  const double half = 2 / length;
+  double m00 = line_line_, m01 = line_bow_, m11 = bow_bow_;
+  for (std::size_t k = 0; k < tones; ++k) {
+    // C's columns for cos and sin are the real and imaginary parts of line and bow.
+    m00 -= half * std::norm(line[k]);
+    m11 -= half * std::norm(bow[k]);
+    m01 -= half * (line[k].real() * bow[k].real() + line[k].imag() * bow[k].imag());
+  }
+  const double det = m00 * m11 - m01 * m01;
+  if (!(std::fabs(det) > 0)) return out;
+  for (std::size_t i = 0; i < sums_.size(); ++i) {
+    double r_line = 0, r_bow = 0;
+    std::vector<std::complex<double>> tone(tones, 0.0);
+    for (std::size_t g = last - segments_, m = 0; g < last; ++g, ++m) {
+      const moments& seg = kept_[g][i];
+      r_line += line_[m] * seg.mean;
+      r_bow += bow_[m] * seg.mean;
+      for (std::size_t k = 0; k < tones; ++k)
+        tone[k] += seg.tone[k];
+    }
+    // ∫ v e^(−jωt) = ∫ v cos ωt − j ∫ v sin ωt: the right sides for cos and sin.
+    std::vector<double> rc(tones), rs(tones);
+    double s_line = r_line, s_bow = r_bow;
+    for (std::size_t k = 0; k < tones; ++k) {
+      rc[k] = tone[k].real();
+      rs[k] = -tone[k].imag();
+      s_line -= half * (line[k].real() * rc[k] + line[k].imag() * rs[k]);
+      s_bow -= half * (bow[k].real() * rc[k] + bow[k].imag() * rs[k]);
+    }
+    const double a_line = (m11 * s_line - m01 * s_bow) / det;
+    const double a_bow = (m00 * s_bow - m01 * s_line) / det;
+    for (std::size_t k = 0; k < tones; ++k) {
+      const double a = half * (rc[k] - line[k].real() * a_line - bow[k].real() * a_bow);
+      const double b = half * (rs[k] - line[k].imag() * a_line - bow[k].imag() * a_bow);
+      // a cos ωt + b sin ωt = Re((a − jb) e^(jωt)).
+      out[i][k] = std::complex<double>(a, -b);
+    }
+  }
   return out;
 }
 

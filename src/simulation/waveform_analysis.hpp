@@ -53,21 +53,6 @@ double share_below(const std::vector<double>& time, const std::vector<double>& v
 double on_share(const std::vector<double>& time, const std::vector<double>& drive, double start,
                 double end);
 
-// The complex amplitude of the tone at `frequency` in value(t) over [start, end] (a whole number of
-// its periods): (2 / T) ∫ v(t) e^(−jωt) dt, integrated exactly over each linear segment.
-std::complex<double> tone_amplitude(const std::vector<double>& time,
-                                    const std::vector<double>& value, double frequency,
-                                    double start, double end);
-
-// The complex amplitudes of tones at `frequencies` in value(t) over [start, end], fitted by least
-// squares together with a slow drift (a parabola in time), so that neither the drift nor the
-// tones leak into one another even over a single period of the lowest tone: value(t) ≈
-// c0 + c1 t + c2 t² + Σ Re(A_k e^(jω_k t)).
-std::vector<std::complex<double>> fit_tones(const std::vector<double>& time,
-                                            const std::vector<double>& value,
-                                            const std::vector<double>& frequencies, double start,
-                                            double end);
-
 // `count` evenly spaced samples of `value` over [start, end], for the waveform picture.
 std::vector<double> resample(const std::vector<double>& time, const std::vector<double>& value,
                              double start, double end, std::size_t count);
@@ -88,34 +73,55 @@ class cycle_averager {
   std::vector<double> means_;
 };
 
-// The component at one frequency of several signals over a window sliding by whole segments
-// (switching cycles) from time 0, accumulated from a run's time points: for the window of the
-// last `segments` segments (2 / W) ∫ v(t) e^(−jωt) dt, integrated exactly over each segment
-// between time points. A window of whole periods of the frequency is one whole segments long.
-class window_dft {
+// The components at several frequencies of several signals over a window of whole segments
+// (switching cycles) sliding segment by segment from time 0, accumulated from a run's time
+// points. Each window is fitted by least squares with the tones and a slow drift, a parabola in
+// the segment's number held over each segment: v(t) ≈ c0 + c1 n + c2 n² + Σ Re(A_k e^(jω_k t)),
+// so that what is still settling slowly (the compensation's integrator, an output on its way to
+// rest) does not leak into the tones even over a single period of the lowest. Held over whole
+// segments the drift is orthogonal to the switching ripple, which a smooth parabola is not: the
+// ripple, often a hundred times the tones, leaks into neither. Every integral is exact over each
+// linear piece between time points. The window must hold whole periods of every frequency (each
+// a whole multiple of one over its length): then the tones are orthogonal to one another and to
+// the switching ripple, whose harmonics are multiples of it too.
+class window_tone_fit {
  public:
-  window_dft(double frequency, double segment, std::size_t segments, std::size_t signals);
+  window_tone_fit(std::vector<double> frequencies, double segment, std::size_t segments,
+                  std::size_t signals);
   // Adds the point (t, values); answers true when it completed one or more segments.
   bool add(double t, const std::vector<double>& values);
   // Segments completed so far.
   std::size_t segments_done() const { return done_; }
-  // Each signal's complex amplitude over the window that ended with segment `end` (counted from
-  // 1; at least `segments`, at most `segments_done()`, and not more than the window's length
-  // behind the latest).
-  std::vector<std::complex<double>> window(std::size_t end) const;
+  // For the window that ended with segment `end` (counted from 1; at least `segments`, at most
+  // `segments_done()`, and not more than the window's length behind the latest): each signal's
+  // complex amplitude at each frequency, [signal][frequency].
+  std::vector<std::vector<std::complex<double>>> window(std::size_t end) const;
 
  private:
+  // One segment's integrals of one signal: ∫v, and ∫v e^(−jω_k t) for each frequency.
+  struct moments {
+    double mean = 0;
+    std::vector<std::complex<double>> tone;
+  };
   void integrate(double t0, double t1, const std::vector<double>& v0,
                  const std::vector<double>& v1);
-  double omega_, segment_;
+  std::vector<double> omega_;
+  double segment_;
   std::size_t segments_;
+  // The drift's two shapes over the window's segments (a line and a parabola, each summing to
+  // nothing), their products with each other, and each one's ∫ e^(jω_k t) over a window that
+  // starts at time 0, per frequency.
+  std::vector<double> line_, bow_;
+  double line_line_ = 0, bow_bow_ = 0, line_bow_ = 0;
+  std::vector<std::complex<double>> line_tone_, bow_tone_;
   std::size_t done_ = 0;
   bool started_ = false;
   double last_t_ = 0;
   std::vector<double> last_v_;
-  std::vector<std::complex<double>> sums_;
-  // The integrals of the last 2 × `segments` segments, each signal's, oldest first.
-  std::deque<std::vector<std::complex<double>>> kept_;
+  std::vector<std::complex<double>> last_phasor_;  // e^(−jω_k t) at last_t_
+  std::vector<moments> sums_;                      // the segment in progress, per signal
+  // The moments of the last 2 × `segments` segments, per signal, oldest first.
+  std::deque<std::vector<moments>> kept_;
 };
 
 // Whether a series of window means has settled: the last change below `tolerance`, and what is

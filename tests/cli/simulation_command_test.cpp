@@ -105,6 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
             {"sim_peak_over_limit:fail"}},
         // The two-output flyback with a continuous transformer: on the start-up, at the chip's
         // current limit, its leakage drives the switch past 50 V, which its rules do not see.
+        // Its switched loop, with the windings coupled at 0.99, measures 54 degrees where its
+        // averaged model gives 62 and the analysis 64: ten degrees short, a caution.
         simulated_case{
             "FlybackOverItsSwitchLimit",
             {"design", "flyback",   "--set", "Vinmin=10.8", "--set", "Vinmax=13.2",
@@ -112,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
              "--set",  "Vout1=5",   "--set", "Ilmax1=1",    "--set", "Ilmin1=.1",
              "--set",  "Vout2=-12", "--set", "Ilmax2=.2",   "--set", "Ilmin2=.02",
              "--set",  "Diode1=S",  "--set", "Diode2=S",    "--set", "transformer=continuous"},
-            {"sim_switch_voltage_over_limit:fail"}},
+            {"sim_switch_voltage_over_limit:fail", "sim_margin_lower:caution"}},
         simulated_case{
             "SoundBuck",
             with_sets({"design", "buck"}, {"Vinmin=12", "Vinmax=15", "Vout=5.5", "Ilmax=.8"}),

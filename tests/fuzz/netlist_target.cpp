@@ -211,11 +211,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   netlist_request sound_request = request;
   sound_request.corner = sound_corners.front();
   if (request.kind == run_kind::loop_gain) {
-    loop_injection injection{c.chip.switching_frequency / (4 + in.byte()), in.value(0.005),
-                             period * in.byte()};
-    if (!std::isfinite(injection.amplitude)) injection.amplitude = 0.005;
+    // One to five tones, as a run of the loop measurement injects them at once.
+    loop_injection injection;
+    const int tones = 1 + in.byte() % 5;
+    for (int k = 0; k < tones; ++k) {
+      injected_tone t{c.chip.switching_frequency / (4 + in.byte()), in.value(0.005),
+                      0.1 * in.byte()};
+      if (!std::isfinite(t.amplitude)) t.amplitude = 0.005;
+      injection.tones.push_back(t);
+    }
+    injection.ramp_time = period * in.byte();
     request.injection = injection;
-    sound_request.injection = loop_injection{1000, 0.005, 1e-3};
+    request.precise = in.byte() % 2;
+    sound_request.injection = loop_injection{{{1000, 0.005, 0}, {3000, 0.002, 2}}, 1e-3};
+    sound_request.precise = request.precise;
   }
   const netlist first = write_netlist(c, request);
   const netlist sound_deck = write_netlist(sound, sound_request);

@@ -60,27 +60,45 @@ std::string linear_deck(const loop_injection& injection) {
 
 TEST(LinearLoop, MeasuredWithinHalfADecibelAndTwoDegreesOfItsKnownGain) {
   SKIP_WITHOUT_SIMULATOR();
-  // Tones on whole numbers of 52 kHz periods around the 4.25 kHz crossover: 52000 / N Hz.
+  // The converters' eight tones around the 4.25 kHz crossover, in the converters' two runs: the
+  // base's period 40 of the 52 kHz periods (the least that keeps the highest tone at a quarter
+  // of 52 kHz), its odd multiples 1, 3, 5, 7, 9 and twice its 1, 3, 5, each run's tones in it at
+  // once and fitted over windows of two periods of the base.
+  struct group {
+    int base_cycles;
+    std::vector<int> harmonics;
+  };
   std::vector<loop_point> measured;
-  for (int cycles : {24, 18, 14, 12, 10, 9, 8, 6}) {
-    double f = 1 / (cycles * period);
-    loop_injection injection{f, 0.01, 3 / (2 * pi * 4252.6)};
-    int window = cycles * ((16 + cycles - 1) / cycles);
-    tone_reading r = measure_tone(linear_deck(injection), {"sense", "out", "", {}}, f, period,
-                                  window, injection.ramp_time, 1, period / 50, {});
+  for (const group& g : {group{40, {1, 3, 5, 7, 9}}, group{20, {1, 3, 5}}}) {
+    loop_injection injection;
+    injection.ramp_time = 3 / (2 * pi * 4252.6);
+    std::vector<double> frequencies;
+    for (int h : g.harmonics) {
+      double f = h / (g.base_cycles * period);
+      frequencies.push_back(f);
+      injection.tones.push_back({f, 0.01, 0.7 * h});
+    }
+    tone_reading r = measure_tones(linear_deck(injection), {"sense", "out", "", {}}, frequencies,
+                                   period, 80, injection.ramp_time, 1, period / 50, {});
     ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_TRUE(r.settled) << f;
-    std::complex<double> expected = linear_gain(f);
-    EXPECT_NEAR(20 * std::log10(std::abs(r.gain)), 20 * std::log10(std::abs(expected)), 0.5) << f;
-    EXPECT_NEAR(std::arg(r.gain / expected) * 180 / pi, 0, 2) << f;
-    measured.push_back({f, 20 * std::log10(std::abs(r.gain)), std::arg(r.gain) * 180 / pi});
+    EXPECT_TRUE(r.settled);
+    ASSERT_EQ(r.gains.size(), frequencies.size());
+    for (std::size_t k = 0; k < frequencies.size(); ++k) {
+      double f = frequencies[k];
+      std::complex<double> expected = linear_gain(f);
+      EXPECT_NEAR(20 * std::log10(std::abs(r.gains[k])), 20 * std::log10(std::abs(expected)), 0.5)
+          << f;
+      EXPECT_NEAR(std::arg(r.gains[k] / expected) * 180 / pi, 0, 2) << f;
+      measured.push_back(
+          {f, 20 * std::log10(std::abs(r.gains[k])), std::arg(r.gains[k]) * 180 / pi});
+    }
   }
   std::sort(measured.begin(), measured.end(),
             [](const loop_point& a, const loop_point& b) { return a.frequency < b.frequency; });
   std::optional<crossover_point> x = find_crossover(measured);
   ASSERT_TRUE(x);
-  // Read between the tones at 3.71 and 4.33 kHz.
-  EXPECT_NEAR(x->frequency, 4252.6, 0.03 * 4252.6);
+  // Read between the tones at 3.9 and 6.5 kHz.
+  EXPECT_NEAR(x->frequency, 4252.6, 0.05 * 4252.6);
   EXPECT_NEAR(x->phase_margin, 26.53, 2);
 }
 

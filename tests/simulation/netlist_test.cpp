@@ -175,12 +175,25 @@ TEST(Netlist, LoopInjectionRisesSmoothlyOnTheDividersTop) {
   r.corner = standard_corners(c)[2];
   r.stop_time = 1e-3;
   r.kind = run_kind::loop_gain;
-  r.injection = loop_injection{1000, 0.005, 2e-4};
+  r.injection = loop_injection{{{1000, 0.005, 0}}, 2e-4};
   std::string t = write_netlist(c, r).text;
   // One tone, its frequency to twelve digits so that its period holds a whole number of the
   // netlist's switching periods over thousands of cycles.
-  EXPECT_THAT(t, HasSubstr("Bloop sense out V = 0.005 * (time < 0.0002 ? 0.5 * (1 - cos(15707.96 "
-                           "* time)) : 1) * sin(6283.18530718 * time)\n"));
+  EXPECT_THAT(t, HasSubstr("Bloop sense out V = (time < 0.0002 ? 0.5 * (1 - cos(15707.96 * "
+                           "time)) : 1) * 0.005 * sin(6283.18530718 * time)\n"));
+  EXPECT_THAT(t, HasSubstr("* Loop-gain injection: a tone of 5 mV at 1000.00 Hz in series"));
+  EXPECT_THAT(t, Not(HasSubstr("reltol")));
+  // Three tones, each in its phase, their sum under the one rise; a precise run tightens the
+  // simulator's relative tolerance.
+  r.injection = loop_injection{{{1000, 0.005, 0}, {3000, 0.002, 2.0944}, {5000, 0.001, 0}}, 2e-4};
+  r.precise = true;
+  t = write_netlist(c, r).text;
+  EXPECT_THAT(t, HasSubstr("Bloop sense out V = (time < 0.0002 ? 0.5 * (1 - cos(15707.96 * "
+                           "time)) : 1) * (0.005 * sin(6283.18530718 * time) + 0.002 * "
+                           "sin(18849.5559215 * time + 2.0944) + 0.001 * sin(31415.9265359 * "
+                           "time))\n"));
+  EXPECT_THAT(t, HasSubstr("tones of 5 mV at 1000.00 Hz, 2 mV at 3000.00 Hz, 1 mV at 5000.00 Hz"));
+  EXPECT_THAT(t, HasSubstr(".options reltol=0.0001\n"));
 }
 
 TEST(Netlist, ProbesReadTheSwitchAndEveryRectifierWhereTheyHoldOff) {

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
+#include <vector>
 
 #include "simulation/waveform_analysis.hpp"
 
@@ -53,37 +56,98 @@ TEST(Window, OnShareFollowsTheLatchOfTheDrive) {
   EXPECT_NEAR(on_share(t, d, 0, 2), 0.31, 1e-12);
 }
 
-TEST(Tones, AmplitudeAndPhaseOfACosine) {
-  std::vector<double> t, v;
-  for (int k = 0; k <= 4000; ++k) {
-    double x = k * 1e-5 * (1 + 0.2 * std::sin(k * 0.7)) / 1.0;  // uneven samples
-    t.push_back(x);
-  }
-  std::sort(t.begin(), t.end());
+// Feeds `value` at the times `t` into a fit of `frequencies` over windows of `segments`
+// segments of `segment` seconds, and answers the amplitudes of the window that ends with segment
+// `end`: [signal][frequency], the second signal twice the first less a constant.
+std::vector<std::vector<std::complex<double>>> fitted(const std::vector<double>& t,
+                                                      double (*value)(double),
+                                                      std::vector<double> frequencies,
+                                                      double segment, std::size_t segments,
+                                                      std::size_t end) {
+  window_tone_fit fit(std::move(frequencies), segment, segments, 2);
   for (double x : t)
-    v.push_back(3 + 0.5 * std::cos(2 * pi * 100 * x + 0.4));
-  // Over two whole periods of 100 Hz: amplitude 0.5 at phase 0.4 rad.
-  std::complex<double> a = tone_amplitude(t, v, 100, 0.005, 0.025);
-  EXPECT_NEAR(std::abs(a), 0.5, 1e-4);
-  EXPECT_NEAR(std::arg(a), 0.4, 1e-4);
+    fit.add(x, {value(x), 2 * value(x) - 1});
+  return fit.window(end);
 }
 
-TEST(Tones, FitSeparatesTonesFromADrift) {
-  // Two tones on a slow parabolic drift, over one period of the lower tone: the fit recovers
-  // both, where a plain transform would see the drift leak into the low tone.
-  std::vector<double> t, v;
+TEST(Tones, AmplitudeAndPhaseOfACosineOverUnevenSamples) {
+  // Over two whole periods of 100 Hz (20 segments of 1 ms) from uneven time points: amplitude
+  // 0.5 at phase 0.4 rad, the offset 3 taken by the drift. The pieces between points are
+  // integrated exactly; what is left is the straight line between points standing for the
+  // cosine, (ω h)² / 12 of it with h up to 12 us: 5e-7.
+  std::vector<double> t;
+  for (int k = 0; k <= 3000; ++k)
+    t.push_back(k * 1e-5 * (1 + 0.2 * std::sin(k * 0.7)));
+  std::sort(t.begin(), t.end());
+  auto cosine = [](double x) { return 3 + 0.5 * std::cos(2 * pi * 100 * x + 0.4); };
+  auto a = fitted(t, cosine, {100}, 1e-3, 20, 25);
+  EXPECT_NEAR(std::abs(a[0][0]), 0.5, 1e-5);
+  EXPECT_NEAR(std::arg(a[0][0]), 0.4, 1e-5);
+  EXPECT_NEAR(std::abs(a[1][0]), 1.0, 2e-5);
+  EXPECT_NEAR(std::arg(a[1][0]), 0.4, 1e-5);
+}
+
+double tones_on_a_drift(double x) {
+  return 30 + 2 * x + 50 * x * x + 0.5 * std::cos(2 * pi * 100 * x + 0.3) +
+         0.2 * std::sin(2 * pi * 300 * x) + 0.01 * std::sin(2 * pi * 52000 * x);
+}
+
+TEST(Tones, FitSeparatesTonesFromADriftAndTheSwitchingRipple) {
+  // Two odd multiples of 100 Hz on a slow parabolic drift and a 52 kHz ripple, over one period of
+  // the lower tone (520 switching cycles): the fit recovers both, and finds nothing at the
+  // third multiple it is asked for. Without the drift in the fit, its slope near 2.5 V/s over
+  // the 10 ms window would leak about 2.5 V/s × 10 ms / π = 8 mV into the 100 Hz tone, 1.6 % of
+  // it.
+  std::vector<double> t;
   for (int k = 0; k <= 20000; ++k)
     t.push_back(k * 1e-6);
-  for (double x : t)
-    v.push_back(30 + 2 * x + 50 * x * x + 0.5 * std::cos(2 * pi * 100 * x + 0.3) +
-                0.2 * std::sin(2 * pi * 200 * x) + 0.01 * std::sin(2 * pi * 52000 * x));
-  std::vector<std::complex<double>> a = fit_tones(t, v, {100, 200, 300}, 0.005, 0.015);
-  EXPECT_NEAR(std::abs(a[0]), 0.5, 1e-3);
-  EXPECT_NEAR(std::arg(a[0]), 0.3, 1e-3);
-  EXPECT_NEAR(std::abs(a[1]), 0.2, 1e-3);
-  EXPECT_NEAR(std::arg(a[1]), -pi / 2, 1e-3);  // a sine is a cosine 90 degrees late
-  EXPECT_LT(std::abs(a[2]), 1e-3);
-  EXPECT_GT(std::abs(std::abs(tone_amplitude(t, v, 100, 0.005, 0.015)) - 0.5), 2e-3);
+  const double segment = 1 / 52000.0;
+  for (std::size_t end : {600u, 1000u}) {
+    auto a = fitted(t, tones_on_a_drift, {100, 300, 500}, segment, 520, end);
+    EXPECT_NEAR(std::abs(a[0][0]), 0.5, 1e-3) << end;
+    EXPECT_NEAR(std::arg(a[0][0]), 0.3, 2e-3) << end;
+    EXPECT_NEAR(std::abs(a[0][1]), 0.2, 1e-3) << end;
+    EXPECT_NEAR(std::arg(a[0][1]), -pi / 2, 5e-3) << end;  // a sine is a cosine 90 degrees late
+    EXPECT_LT(std::abs(a[0][2]), 1e-3) << end;
+    EXPECT_NEAR(std::abs(a[1][0]), 1.0, 2e-3) << end;
+  }
+}
+
+double small_tone_under_a_large_ripple(double x) {
+  // A triangle of 2 V peak to peak at 52 kHz, a quarter of its period late (its fundamental
+  // 8 / π² V, in the phase of a sine), with its time points (below) on its corners.
+  const double phase = x * 52000 + 0.25 - std::floor(x * 52000 + 0.25);
+  const double ripple = 4 * std::fabs(phase - 0.5) - 1;
+  return 5 + 0.1 * x + ripple + 0.01 * std::cos(2 * pi * 200 * x + 1.1);
+}
+
+TEST(Tones, ASwitchingRippleAHundredTimesTheToneLeaksNeitherIntoItNorIntoTheDrift) {
+  // The ripple at the divider of a converter can stand a hundred times above a tone the loop's
+  // gain leaves there. Its harmonics are orthogonal to the tones and to the drift held over
+  // whole cycles. A smooth line over the 260 cycles would take 6 × 0.81 V / (2π × 260) = 3 mV
+  // of slope from the ripple's fundamental and pass 4 / (2π) of it, 2 mV, to the tone of 10 mV.
+  std::vector<double> t;
+  for (int k = 0; k <= 4 * 1040; ++k)
+    t.push_back(k / (4 * 52000.0));
+  auto a = fitted(t, small_tone_under_a_large_ripple, {200, 600}, 1 / 52000.0, 260, 1000);
+  EXPECT_NEAR(std::abs(a[0][0]), 0.01, 1e-6);
+  EXPECT_NEAR(std::arg(a[0][0]), 1.1, 1e-4);
+  EXPECT_LT(std::abs(a[0][1]), 1e-6);
+}
+
+TEST(Tones, AWindowNotYetWholeNotYetRunOrAlreadyDroppedGivesNothing) {
+  // 30.01 ms: 1560 whole segments; the fit keeps the last two windows' segments, 1040 of them.
+  std::vector<double> t;
+  for (int k = 0; k <= 30010; ++k)
+    t.push_back(k * 1e-6);
+  const double segment = 1 / 52000.0;
+  EXPECT_EQ(fitted(t, tones_on_a_drift, {100, 300}, segment, 520, 519)[0][0], 0.0);
+  EXPECT_EQ(fitted(t, tones_on_a_drift, {100, 300}, segment, 520, 1561)[0][0], 0.0);
+  EXPECT_EQ(fitted(t, tones_on_a_drift, {100, 300}, segment, 520, 1039)[0][0], 0.0);
+  EXPECT_NEAR(std::abs(fitted(t, tones_on_a_drift, {100, 300}, segment, 520, 1040)[0][0]), 0.5,
+              1e-3);
+  EXPECT_NEAR(std::abs(fitted(t, tones_on_a_drift, {100, 300}, segment, 520, 1560)[0][0]), 0.5,
+              1e-3);
 }
 
 TEST(Resample, EvenlySpacedAcrossTheWindow) {
