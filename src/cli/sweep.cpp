@@ -395,7 +395,8 @@ bool stop_requested(const sweep_options& options) {
   return options.stop_requested && options.stop_requested();
 }
 
-// How often the writer, waiting for the next line, looks whether the sweep is to stop.
+// How often the writer, waiting for the next line, looks whether the sweep is to stop, and a job
+// waiting for its slot looks whether it is free.
 constexpr auto kStopPoll = std::chrono::milliseconds(20);
 // The finished lines the window holds, per job.
 constexpr std::size_t kWindowPerJob = 4;
@@ -489,8 +490,12 @@ class parallel_sweep {
       {
         std::unique_lock lock(mutex_);
         slot& s = slots_[i % slots_.size()];
-        // A job that has run a window ahead of the writer waits with its line.
-        s.free.wait(lock, [&] { return stopping_ || i < next_write_ + slots_.size(); });
+        // A job that has run a window ahead of the writer waits with its line. It also looks
+        // again now and then by itself: a wake-up that does not come (a million-design sweep on
+        // a loaded machine once stopped so, every job waiting with its slot long free) then
+        // costs a poll, never a sweep that stops for good.
+        while (!stopping_ && i >= next_write_ + slots_.size())
+          s.free.wait_for(lock, kStopPoll);
         if (stopping_) return;
         s.text.swap(line);
         s.designed = designed;
@@ -544,8 +549,9 @@ class parallel_sweep {
         }
         continue;
       }
+      // Every job waiting on a freed slot looks again.
       for (std::size_t k = 0; k < count; ++k)
-        slots_[(i + k) % slots_.size()].free.notify_one();
+        slots_[(i + k) % slots_.size()].free.notify_all();
       for (std::size_t k = 0; k < count; ++k) {
         if (batch[k].error) {
           output.flush();
