@@ -140,7 +140,9 @@ std::vector<part_origin> origins_of(const std::vector<part*>& parts);
 // type): the input column with the broken rules and the notes on the operating mode, the
 // complete limit column, the component column and U1, the loop (with `settled`, as the rules
 // left it in the model with the outcome they found, otherwise analysed again from the chosen
-// parts) and the built design.
+// parts) and the built design, with the loop at the input extreme the rules do not analyse (from
+// the converter's `loop_design_at_other_input(d)`: the design as its loop rules take it there, or
+// none where they do not hold there).
 template <class Design>
 design_report converter_report(const Design& d, const stability_outcome* settled) {
   report_pieces p;
@@ -162,20 +164,30 @@ design_report converter_report(const Design& d, const stability_outcome* settled
   p.loop_gain = [&](double w) { return loop_gain(loop, d.chosen, w); };
   p.results = &d.results;
   p.built = built_design_of(d, p.loop);
-  p.built.loop_at_esr_ends = loop_at_esr_ends(
-      p.built, d.chosen,
-      [](auto& parts, std::size_t i) -> part& {
-        if constexpr (requires { parts.cout[i].value; }) {
-          return parts.cout[i];
-        } else {
-          return parts.cout;
-        }
-      },
-      [&](const auto& parts) {
-        Design with = d;
-        with.chosen = parts;
-        return check_stability(analysed_loop(with), parts);
-      });
+  auto cout = [](auto& parts, std::size_t i) -> part& {
+    if constexpr (requires { parts.cout[i].value; }) {
+      return parts.cout[i];
+    } else {
+      return parts.cout;
+    }
+  };
+  auto analysed_with = [](const Design& at) {
+    return [&at](const auto& parts) {
+      Design with = at;
+      with.chosen = parts;
+      return check_stability(analysed_loop(with), parts);
+    };
+  };
+  p.built.loop_at_esr_ends = loop_at_esr_ends(p.built, d.chosen, cout, analysed_with(d));
+  // The converter's own rules at the input extreme they do not analyse (the copy's input range
+  // is that one voltage).
+  if (const std::optional<Design> other = loop_design_at_other_input(d)) {
+    review::input_loop there;
+    there.vin = other->req.common.vinmin;
+    there.loop = built_loop(check_stability(analysed_loop(*other), other->chosen));
+    there.at_esr_ends = loop_at_esr_ends(p.built, other->chosen, cout, analysed_with(*other));
+    p.built.loop_at_other_input = there;
+  }
   return assemble_report(std::move(p));
 }
 

@@ -267,16 +267,32 @@ void write_review_loop(json_writer& out, const review::judged_loop& j,
   out.key("loop").begin_object().text("judged_by", judged_source_name(j));
   if (j.from == review::judged_loop::source::esr_end) out.number("esr", j.esr);
   if (j.from == review::judged_loop::source::simulated) out.text("corner", j.where);
+  if (j.other_input)
+    out.number("other_input_vin", *j.other_input);
+  else
+    out.null("other_input_vin");
   write_loop_result(out, j.loop);
   if (j.unsettled.empty())
     out.null("unsettled_at");
   else
     out.text("unsettled_at", j.unsettled);
-  array_of(out, "esr_ends", b.loop_at_esr_ends, [](json_writer& o, const review::esr_end_loop& e) {
-    o.begin_object().text("end", esr_end_name(e.end)).number("esr", e.esr);
-    write_loop_result(o, e.loop);
-    o.end_object();
-  });
+  auto ends = [](json_writer& o, const std::vector<review::esr_end_loop>& list) {
+    array_of(o, "esr_ends", list, [](json_writer& e_out, const review::esr_end_loop& e) {
+      e_out.begin_object().text("end", esr_end_name(e.end)).number("esr", e.esr);
+      write_loop_result(e_out, e.loop);
+      e_out.end_object();
+    });
+  };
+  ends(out, b.loop_at_esr_ends);
+  if (b.loop_at_other_input) {
+    const review::input_loop& other = *b.loop_at_other_input;
+    out.key("at_other_input").begin_object().number("vin", other.vin);
+    write_loop_result(out, other.loop);
+    ends(out, other.at_esr_ends);
+    out.end_object();
+  } else {
+    out.null("at_other_input");
+  }
   out.end_object();
 }
 

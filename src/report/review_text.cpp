@@ -251,17 +251,23 @@ void thermal_lines(std::vector<std::string>& lines, const review::design_review&
   wrapped(lines, "  ", text, 78);
 }
 
+// "the lowest input (4.5 V)" or "the highest input (40 V)".
+std::string input_words(double vin, const design_report& report) {
+  return std::string(vin < report.built.vinmax ? "the lowest" : "the highest") + " input (" +
+         quantity_text(vin, "V") + ")";
+}
+
 std::string judged_source_words(const review::judged_loop& j, const design_report& report) {
+  const std::string at_input = j.other_input ? " at " + input_words(*j.other_input, report) : "";
   switch (j.from) {
     case review::judged_loop::source::analysed:
-      return "as analysed";
+      return j.other_input ? at_input.substr(1) : "as analysed";
     case review::judged_loop::source::esr_end:
-      return "analysed with the output capacitor's ESR at the " + esr_end_name(j.end) +
-             " of its window (" + quantity_text(j.esr, ohm_sign) + ")";
+      return "analysed" + at_input + " with the output capacitor's ESR at the " +
+             esr_end_name(j.end) + " of its window (" + quantity_text(j.esr, ohm_sign) + ")";
     case review::judged_loop::source::simulated:
       break;
   }
-  (void)report;
   return "as the simulation measured it at " + j.where;
 }
 
@@ -285,11 +291,24 @@ void loop_lines(std::vector<std::string>& lines, const review::design_review& r,
   lines.push_back("LOOP");
   wrapped(lines, "  ",
           "Judged: " + loop_words(r.loop.loop) + ", " + judged_source_words(r.loop, report), 78);
-  for (const auto& e : report.built.loop_at_esr_ends)
-    wrapped(lines, "  ",
-            "ESR at the " + esr_end_name(e.end) + " (" + quantity_text(e.esr, ohm_sign) +
-                "): " + loop_words(e.loop),
-            78);
+  auto ends = [&](const std::vector<review::esr_end_loop>& list, const std::string& lead) {
+    for (const auto& e : list)
+      wrapped(lines, "  ",
+              lead + "ESR at the " + esr_end_name(e.end) + " (" + quantity_text(e.esr, ohm_sign) +
+                  "): " + loop_words(e.loop),
+              78);
+  };
+  ends(report.built.loop_at_esr_ends, "");
+  // The other input extreme, where it is not the one judged (whose figures are above).
+  if (report.built.loop_at_other_input && !r.loop.other_input) {
+    const review::input_loop& other = *report.built.loop_at_other_input;
+    std::string at = input_words(other.vin, report);
+    at[0] = 'T';
+    if (other.at_esr_ends.empty())
+      wrapped(lines, "  ", at + ": " + loop_words(other.loop), 78);
+    else
+      ends(other.at_esr_ends, at + ", ");
+  }
 }
 
 void specification_lines(std::vector<std::string>& lines, const review::design_review& r) {

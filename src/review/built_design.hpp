@@ -145,6 +145,17 @@ struct esr_end_loop {
   loop_result loop;
 };
 
+// The loop the design's own rules give at the input extreme they do not take: the step-down
+// converter's and the boost's rules analyse it at the highest input, the buck-boost's and the
+// flyback's at the lowest; the same rules, with every figure they take from the input (its
+// voltage, the duty cycle it needs, the conduction the chosen parts run in) at the other
+// extreme, give the loop there, and the lower of the two margins is the one the design has.
+struct input_loop {
+  double vin = 0;  // V
+  loop_result loop;
+  std::vector<esr_end_loop> at_esr_ends;  // as `loop_at_esr_ends`, at this input
+};
+
 // The loop as a circuit simulation measured it, where the measurement held (its tones agreed).
 struct measured_loop {
   double crossover_frequency = 0;  // Hz
@@ -194,9 +205,11 @@ struct built_design {
   conduction_mode assumed_mode = conduction_mode::continuous;
   // The loop as the design's stability step analysed it (with the capacitor's listed ESR), the
   // same loop with a regulated-output capacitor of no catalogue's at both ends of its ESR window
-  // (empty for a catalogue part), and a simulation's measurement when one held.
+  // (empty for a catalogue part), the loop at the other input extreme, and a simulation's
+  // measurement when one held.
   loop_result loop;
   std::vector<esr_end_loop> loop_at_esr_ends;
+  std::optional<input_loop> loop_at_other_input;
   std::optional<simulated_loop> simulated;
   // The thermal check when one was made; without one the regulator's losses are taken with the
   // junction at Tamax.

@@ -167,11 +167,14 @@ std::string esr_end_words(const built_design& d, esr_end end, double esr) {
 }
 
 std::string judged_words(const built_design& d, const judged_loop& j) {
+  // " at 12 V input", as the operating point's corners are named.
+  const std::string at_input =
+      j.other_input ? " at " + quantity_text(*j.other_input, "V") + " input" : std::string();
   switch (j.from) {
     case judged_loop::source::analysed:
-      return "";
+      return at_input;
     case judged_loop::source::esr_end:
-      return esr_end_words(d, j.end, j.esr);
+      return at_input + esr_end_words(d, j.end, j.esr);
     case judged_loop::source::simulated:
       return ", as the simulation measured it at " + j.where;
   }
@@ -209,11 +212,20 @@ void check_loop(const built_design& d, finding_list& out) {
             margin + ", less than the " + degrees_text(phase_margin_caution) +
                 " a loop is designed to: its step response rings.");
   }
-  if (j.loop.crossover_frequency > fifth) {
+  // The crossover is highest where the loop gain is: at either input, whichever margin is the
+  // lower.
+  judged_loop fastest = loop_at_rules_input(d);
+  const std::optional<judged_loop> there = loop_at_other_input_judged(d);
+  if (fastest.loop.outcome != loop_outcome::analysed ||
+      (there && there->loop.outcome == loop_outcome::analysed &&
+       there->loop.crossover_frequency > fastest.loop.crossover_frequency))
+    fastest = there.value_or(j);
+  if (fastest.loop.outcome == loop_outcome::analysed && fastest.loop.crossover_frequency > fifth) {
     out.add(finding_code::high_crossover, severity::caution,
-            "The crossover at " + quantity_text(j.loop.crossover_frequency, "Hz") + source +
-                " is above a fifth of the " + quantity_text(switching_frequency, "Hz") +
-                " switching frequency (" + quantity_text(fifth, "Hz") + ").");
+            "The crossover at " + quantity_text(fastest.loop.crossover_frequency, "Hz") +
+                judged_words(d, fastest) + " is above a fifth of the " +
+                quantity_text(switching_frequency, "Hz") + " switching frequency (" +
+                quantity_text(fifth, "Hz") + ").");
   }
 }
 
@@ -372,7 +384,37 @@ std::string rectifier_words(rectifier_kind kind) {
 
 }  // namespace
 
-judged_loop loop_to_judge(const built_design& d) {
+namespace {
+
+// The end of an ESR window whose loop leaves no crossover to judge first, else the one with the
+// least margin; none without a window.
+const esr_end_loop* worst_end(const std::vector<esr_end_loop>& ends) {
+  const esr_end_loop* worst = nullptr;
+  auto rank = [](const esr_end_loop& e) {
+    return e.loop.outcome == loop_outcome::analysed ? e.loop.phase_margin : -1e300;
+  };
+  for (const esr_end_loop& e : ends)
+    if (worst == nullptr || rank(e) < rank(*worst)) worst = &e;
+  return worst;
+}
+
+// How bad a loop is to judge, the least the worst: a gain still above 1 at the switching
+// frequency, then the phase margin; a loop with no crossover in the band analysed leaves nothing
+// to compare and never displaces one that has.
+double badness_rank(const loop_result& l) {
+  switch (l.outcome) {
+    case loop_outcome::crossover_above_switching:
+      return -1e300;
+    case loop_outcome::analysed:
+      return l.phase_margin;
+    default:
+      return 1e300;
+  }
+}
+
+}  // namespace
+
+judged_loop loop_at_rules_input(const built_design& d) {
   judged_loop j;
   j.loop = d.loop;
   if (d.simulated && !d.simulated->unsettled_at_full_load.empty())
@@ -382,22 +424,38 @@ judged_loop loop_to_judge(const built_design& d) {
     j.from = judged_loop::source::simulated;
     j.loop = {loop_outcome::analysed, m.crossover_frequency, m.phase_margin};
     j.where = m.where;
-    return j;
-  }
-  // The end that leaves no crossover to judge first, else the one with the least margin.
-  const esr_end_loop* worst = nullptr;
-  auto rank = [](const esr_end_loop& e) {
-    return e.loop.outcome == loop_outcome::analysed ? e.loop.phase_margin : -1e300;
-  };
-  for (const esr_end_loop& e : d.loop_at_esr_ends)
-    if (worst == nullptr || rank(e) < rank(*worst)) worst = &e;
-  if (worst != nullptr) {
+  } else if (const esr_end_loop* worst = worst_end(d.loop_at_esr_ends)) {
     j.from = judged_loop::source::esr_end;
     j.loop = worst->loop;
     j.end = worst->end;
     j.esr = worst->esr;
   }
   return j;
+}
+
+std::optional<judged_loop> loop_at_other_input_judged(const built_design& d) {
+  if (!d.loop_at_other_input) return std::nullopt;
+  const input_loop& other = *d.loop_at_other_input;
+  judged_loop there;
+  there.loop = other.loop;
+  if (d.simulated && !d.simulated->unsettled_at_full_load.empty())
+    there.unsettled = d.simulated->unsettled_at_full_load.front();
+  there.other_input = other.vin;
+  if (const esr_end_loop* worst = worst_end(other.at_esr_ends)) {
+    there.from = judged_loop::source::esr_end;
+    there.loop = worst->loop;
+    there.end = worst->end;
+    there.esr = worst->esr;
+  }
+  return there;
+}
+
+judged_loop loop_to_judge(const built_design& d) {
+  const judged_loop here = loop_at_rules_input(d);
+  // The other input extreme, which no simulation measures: judged where it is the worse.
+  const std::optional<judged_loop> there = loop_at_other_input_judged(d);
+  if (there && badness_rank(there->loop) < badness_rank(here.loop)) return *there;
+  return here;
 }
 
 std::vector<part_specification> part_specifications(const built_design& d,

@@ -53,18 +53,26 @@ inline constexpr double greatest_divider_error = 0.01;
 
 // The loop the review judges: a simulation's reliable measurement when there is one; else the
 // analysis, with a capacitor of no catalogue's at the end of its ESR window that leaves the
-// least phase margin (named); else the design's own analysis.
+// least phase margin (named); else the design's own analysis. Where the loop at the other input
+// extreme (which the simulation does not measure) is the worse, that one (the input named).
 struct judged_loop {
   loop_result loop;
   enum class source { analysed, esr_end, simulated } from = source::analysed;
   esr_end end = esr_end::floor;  // when from an ESR end
   double esr = 0;                // Ohm, at that end
   std::string where;             // the simulated corner
+  // The input extreme the design's rules do not analyse at, when the loop there is the worse.
+  std::optional<double> other_input;  // V
   // A full-load corner the simulation ran to its longest without the output coming to rest:
   // whatever its margin, such a loop does not settle.
   std::string unsettled;
 };
 judged_loop loop_to_judge(const built_design& d);
+// The two it chooses from: the loop at the input the rules analyse (a simulation's measurement, a
+// stand-in's worse ESR end, or the analysis) and, where the design has it, the loop at the other
+// input extreme (its worse ESR end, or its analysis).
+judged_loop loop_at_rules_input(const built_design& d);
+std::optional<judged_loop> loop_at_other_input_judged(const built_design& d);
 
 // What a part no catalogue record fully specifies must be bought or made to: a stand-in or
 // typed part, a capacitor of the general catalogue (which gives only its capacitance), the

@@ -11,10 +11,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/design_outcome.hpp"
+#include "cli/requests.hpp"
 #include "cli_support.hpp"
 #include "platform/framebuffer.hpp"
 #include "platform/png_image.hpp"
 #include "plots/efficiency_plot.hpp"
+#include "simulation/averaged_model.hpp"
 #include "simulation/ngspice_engine.hpp"
 #include "support/dialogue.hpp"
 #include "support/picture_files.hpp"
@@ -143,6 +146,13 @@ void PrintTo(const efficiency_case& c, std::ostream* out) {
   *out << c.name;
 }
 
+// How near the rules' loop and the averaged circuit's are at one input, as they are at the rules'
+// own corner: 2 degrees of margin (1.7 for the boost there), and 30 % of the crossover frequency
+// (the boost's rules cross over some 20 % above the averaged circuit at their own corner: their
+// gain is the averaged model's less closely than their phase).
+constexpr double kMarginAgreement = 2;
+constexpr double kCrossoverAgreement = 0.3;
+
 class EstimatedEfficiency : public ::testing::TestWithParam<efficiency_case> {};
 
 // A flyback's requirements: ambient 0 to 40 C, the Schottky rectifiers given per output.
@@ -225,6 +235,114 @@ INSTANTIATE_TEST_SUITE_P(
                           "Ilmin1=.1", "Vout2=-12", "Ilmax2=.2", "Ilmin2=.02", "Diode1=S",
                           "Diode2=S", "transformer=continuous"})}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The loop the review analyses at the input extreme the loop rules do not take, against the
+// averaged model of the same circuit at that input (the circuit simulation's small-signal
+// analysis: every part, the chip's modulator and amplifier, nothing of the rules' algebra): its
+// crossover and margin agree as the rules' own corner agrees with the averaged model there, so
+// a margin lower at the other input is a margin the circuit has.
+struct other_input_case {
+  const char* name;
+  converter_kind kind;
+  std::vector<std::pair<const char*, const char*>> values;
+};
+
+void PrintTo(const other_input_case& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class LoopAtTheOtherInput : public ::testing::TestWithParam<other_input_case> {};
+
+TEST_P(LoopAtTheOtherInput, AgreesWithTheAveragedCircuitThere) {
+  SKIP_WITHOUT_SIMULATOR();
+  TempDir dir;
+  copy_data_files(dir.path());
+  const catalogue_files files(dir.path().string());
+  cli::given_values values;
+  for (const auto& [name, value] : GetParam().values)
+    values.emplace_back(name, cli::given_text(value));
+  for (const char* s : {"Tamax", "Tamin"})
+    values.emplace_back(s, cli::given_text(std::string(s) == "Tamax" ? "40" : "0"));
+  const cli::design_outcome outcome =
+      cli::run_request(cli::make_request(GetParam().kind, values), files);
+  ASSERT_TRUE(outcome.run.designed());
+  const design_report report = cli::report_of_outcome(outcome);
+  ASSERT_TRUE(report.built.loop_at_other_input.has_value());
+  ASSERT_TRUE(report.simulation_in.problem.empty()) << report.simulation_in.problem;
+  const review::input_loop& other = *report.built.loop_at_other_input;
+  const simulation::converter_circuit& circuit = report.simulation_in.circuit;
+  const std::vector<simulation::operating_corner> corners = simulation::standard_corners(circuit);
+  // The full-load corners: the lowest input first, then the highest.
+  const bool other_is_lowest = other.vin == report.built.vinmin;
+  const simulation::operating_corner& there = corners[other_is_lowest ? 0 : 2];
+  const simulation::operating_corner& rules = corners[other_is_lowest ? 2 : 0];
+  ASSERT_EQ(there.vin, other.vin);
+  const simulation::averaged_loop at_other = simulation::averaged_loop_gain(circuit, there);
+  const simulation::averaged_loop at_rules = simulation::averaged_loop_gain(circuit, rules);
+  ASSERT_TRUE(at_other.computed && at_other.phase_margin_deg) << at_other.message;
+  ASSERT_TRUE(at_rules.computed && at_rules.phase_margin_deg) << at_rules.message;
+  ASSERT_EQ(other.loop.outcome, review::loop_outcome::analysed);
+  EXPECT_NEAR(other.loop.phase_margin, *at_other.phase_margin_deg, kMarginAgreement);
+  EXPECT_NEAR(other.loop.crossover_frequency / *at_other.crossover_hz, 1, kCrossoverAgreement);
+  EXPECT_NEAR(report.built.loop.phase_margin, *at_rules.phase_margin_deg, kMarginAgreement);
+  EXPECT_NEAR(report.built.loop.crossover_frequency / *at_rules.crossover_hz, 1,
+              kCrossoverAgreement);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Converters, LoopAtTheOtherInput,
+    ::testing::Values(
+        other_input_case{
+            "Buck15to30To12V200mA",
+            converter_kind::buck,
+            {{"Vinmin", "15"}, {"Vinmax", "30"}, {"Vout", "12"}, {"Ilmax", ".2"}, {"Diode", "S"}}},
+        other_input_case{"Boost4V5to5V5To12V500mA",
+                         converter_kind::boost,
+                         {{"Vinmin", "4.5"},
+                          {"Vinmax", "5.5"},
+                          {"Vout", "12"},
+                          {"Ilmax", ".5"},
+                          {"Ilmin", ".05"},
+                          {"Diode", "S"}}},
+        other_input_case{
+            "BuckBoost10to14ToMinus5V500mA",
+            converter_kind::buckboost,
+            {{"Vinmin", "10"}, {"Vinmax", "14"}, {"Vout", "-5"}, {"Ilmax", ".5"}, {"Diode", "S"}}},
+        other_input_case{"FlybackContinuous18to36To5V1A",
+                         converter_kind::flyback,
+                         {{"outputs", "1"},
+                          {"Vinmin", "18"},
+                          {"Vinmax", "36"},
+                          {"Vout1", "5"},
+                          {"Ilmax1", "1"},
+                          {"Ilmin1", ".1"},
+                          {"transformer", "continuous"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A discontinuous flyback's loop rules hold where its primary just runs dry, at the lowest input:
+// at the highest they give 68.8 degrees at 1.24 kHz where the averaged circuit has 60.2 degrees
+// at 692 Hz, so the review gives no loop there.
+TEST(LoopAtTheOtherInput, NoneForADiscontinuousFlyback) {
+  TempDir dir;
+  copy_data_files(dir.path());
+  const catalogue_files files(dir.path().string());
+  cli::given_values values;
+  for (const auto& [name, value] :
+       std::vector<std::pair<const char*, const char*>>{{"outputs", "1"},
+                                                        {"Vinmin", "20"},
+                                                        {"Vinmax", "30"},
+                                                        {"Tamax", "40"},
+                                                        {"Tamin", "0"},
+                                                        {"Vout1", "12"},
+                                                        {"Ilmax1", ".5"},
+                                                        {"Ilmin1", ".05"},
+                                                        {"transformer", "discontinuous"}})
+    values.emplace_back(name, cli::given_text(value));
+  const cli::design_outcome outcome =
+      cli::run_request(cli::make_request(converter_kind::flyback, values), files);
+  ASSERT_TRUE(outcome.run.designed());
+  EXPECT_FALSE(cli::report_of_outcome(outcome).built.loop_at_other_input.has_value());
+}
 
 // The JSON's units and indices: efficiencies as fractions, the divider's error as a fraction of
 // the nominal output, every stress at the corner its index names, the simulated ripple in volts
@@ -372,13 +490,26 @@ TEST(SimulationCommand, AStandInIsSimulatedAtTheCeilingOfItsWindow) {
                 .at("outputs")[0]
                 .at("ripple_esr_end"),
             "ceiling");
-  // The loop judged is the end with the lower margin, named, with its ESR.
-  const double at_floor = loop.at("esr_ends")[0].at("phase_margin_deg").get<double>();
-  const double at_ceiling = loop.at("esr_ends")[1].at("phase_margin_deg").get<double>();
+  // The loop judged is the end with the lower margin, named, with its ESR, at the input extreme
+  // where it is the lower (the rules' own, or the other, also analysed at both ends).
+  const json& other = loop.at("at_other_input");
+  ASSERT_EQ(other.at("esr_ends").size(), 2u);
+  const bool at_other = !loop.at("other_input_vin").is_null();
+  const json& ends = at_other ? other.at("esr_ends") : loop.at("esr_ends");
+  if (at_other) {
+    EXPECT_EQ(loop.at("other_input_vin"), other.at("vin"));
+  }
+  const double at_floor = ends[0].at("phase_margin_deg").get<double>();
+  const double at_ceiling = ends[1].at("phase_margin_deg").get<double>();
   EXPECT_NE(at_floor, at_ceiling);
   EXPECT_EQ(loop.at("judged_by"), at_floor < at_ceiling ? "esr_floor" : "esr_ceiling");
   EXPECT_DOUBLE_EQ(loop.at("phase_margin_deg").get<double>(), std::min(at_floor, at_ceiling));
   EXPECT_DOUBLE_EQ(loop.at("esr").get<double>(), at_floor < at_ceiling ? esr_min : esr_max);
+  double least = 1e9;
+  for (const json* list : {&loop.at("esr_ends"), &other.at("esr_ends")})
+    for (const json& e : *list)
+      least = std::min(least, e.at("phase_margin_deg").get<double>());
+  EXPECT_DOUBLE_EQ(loop.at("phase_margin_deg").get<double>(), least);
 }
 
 TEST(SimulationCommand, NetlistAndWaveformPicture) {

@@ -355,6 +355,41 @@ TEST(LoopFindings, TheSimulationsMeasurementLeads) {
             "simulation's longest run: the loop does not settle there.");
 }
 
+// The loop at the input extreme the rules do not analyse, which no simulation measures: where
+// its margin is the lower, it is judged, the input named; where it is the higher, or it has no
+// crossover to compare, the design's own analysis stands.
+TEST(LoopFindings, TheOtherInputsLowerMarginIsJudgedAndNamed) {
+  built_design d = boost_8_10_to_12v();  // analysed at 72.8 degrees at the highest input, 10 V
+  d.loop_at_other_input = input_loop{8, loop(900, 38.5), {}};
+  findings f = findings_of(d);
+  EXPECT_EQ(codes_of(f), (std::vector<raised>{margin})) << listing(f);
+  EXPECT_EQ(text_of(f, finding_code::low_phase_margin),
+            "The phase margin is 38.5\u00B0 at the 900 Hz crossover at 8 V input, less than the "
+            "45\u00B0 a loop is designed to: its step response rings.");
+  EXPECT_EQ(loop_to_judge(d).other_input, 8);
+  // A simulation measures the loop only at the rules' corner: the other input still counts.
+  d.simulated = simulated_loop{measured_loop{1200, 70, "Vin 10.00 V, full load"}, {}};
+  EXPECT_EQ(codes_of(findings_of(d)), (std::vector<raised>{margin}));
+  // The higher margin there leaves the judgement where it was.
+  d.simulated.reset();
+  d.loop_at_other_input = input_loop{8, loop(900, 80), {}};
+  EXPECT_TRUE(findings_of(d).empty());
+  EXPECT_FALSE(loop_to_judge(d).other_input.has_value());
+  // A loop there that never crosses over in the band gives nothing to compare.
+  d.loop_at_other_input = input_loop{8, {loop_outcome::crossover_below_1hz, 0, 0}, {}};
+  EXPECT_FALSE(loop_to_judge(d).other_input.has_value());
+  // A stand-in's window at that input: its worse end, named with the input.
+  d.loop_at_other_input =
+      input_loop{8,
+                 loop(900, 50),
+                 {{esr_end::floor, 0.01, loop(950, 31)}, {esr_end::ceiling, 0.05, loop(800, 52)}}};
+  const judged_loop j = loop_to_judge(d);
+  EXPECT_EQ(j.other_input, 8);
+  EXPECT_EQ(j.from, judged_loop::source::esr_end);
+  EXPECT_EQ(j.end, esr_end::floor);
+  EXPECT_EQ(j.loop.phase_margin, 31);
+}
+
 // A negative output keeps its sign wherever the review shows it.
 TEST(Signs, ANegativeOutputIsShownBelowGround) {
   built_design d = buckboost_10_15_to_minus_12v();

@@ -22,4 +22,11 @@ design_report report_of(const design& d, const stability_outcome* settled) {
   return converter_report(d, settled);
 }
 
+std::optional<design> loop_design_at_other_input(const design& d) {
+  design at = d;
+  at.req.common.vinmax = d.req.common.vinmin;
+  at.inductor.min_duty_cycle = d.inductor.duty_cycle;
+  return at;
+}
+
 }  // namespace qx::boost

@@ -4,7 +4,9 @@
 // simulation take it: made from its model with the records the screens show and the loop analysed
 // again from the chosen parts.
 
+#include <optional>
 #include "report/converter_adapter.hpp"
+
 #include "report/design_report.hpp"
 #include "review/built_design.hpp"
 #include "rules/stability.hpp"
@@ -20,5 +22,10 @@ using step_down_chip::built_design_of;
 // With `settled`: the loop as the rules left it in the model, with the outcome they found, for a
 // design whose parts have not changed since its stability step; otherwise analysed again.
 design_report report_of(const design& d, const stability_outcome* settled = nullptr);
+
+// The design as its loop rules take it at the highest input, which they do not analyse: the
+// buck-boost's rules take the loop at the lowest, with the duty cycle of the conduction the
+// limits assume.
+std::optional<design> loop_design_at_other_input(const design& d);
 
 }  // namespace qx::buckboost

@@ -2,6 +2,7 @@
 
 #include "model/chip_constants.hpp"
 #include "report/converter_adapter.hpp"
+#include "topologies/flyback/flyback_equations.hpp"
 #include "topologies/flyback/flyback_file.hpp"
 #include "topologies/flyback/flyback_rules.hpp"
 #include "topologies/flyback/flyback_run.hpp"
@@ -56,6 +57,21 @@ design_report report_of(const design& d, const stability_outcome* settled) {
                                                   ? d.transformer.standard_part.origin
                                                   : part_origin::catalogue));
   return r;
+}
+
+std::optional<design> loop_design_at_other_input(const design& d) {
+  // A discontinuous transformer's loop rules hold at the input they are made for, where the
+  // primary just runs dry: at the highest input its current runs dry sooner than their duty
+  // cycle says, and their margin there is some 9 degrees above the averaged circuit's. The
+  // review keeps to the corner they describe.
+  if (d.transformer.mode != conduction_mode::continuous) return std::nullopt;
+  design at = d;
+  const double vin = d.req.common.vinmax;
+  at.req.common.vinmin = vin;
+  const double vout = d.req.outputs[0].vout, vd = diode_drop(d.req, 0);
+  const double n1 = d.transformer.turns[0];
+  at.transformer.duty_cycle = continuous_duty_cycle(vin, vout, vd, n1);
+  return at;
 }
 
 }  // namespace qx::flyback
