@@ -10,9 +10,12 @@
 #include "support/test_files.hpp"
 #include "topologies/boost/boost_equations.hpp"
 #include "topologies/boost/boost_rules.hpp"
+#include "topologies/requirement_thresholds.hpp"
 
 namespace qx::boost {
 namespace {
+
+using test::RequirementThresholds;
 
 requirements boost_requirements(double vinmin, double vinmax, double vout, double ilmax,
                                 double ilmin = 0.05, double vripple = 0,
@@ -34,34 +37,34 @@ std::vector<std::string> codes(const findings& list) {
   return out;
 }
 
-TEST(BoostRules, RequirementChecksOnBothSidesOfEveryThreshold) {
-  const struct {
-    requirements r;
-    std::vector<std::string> expected;
-  } cases[] = {
-      {boost_requirements(3.5, 6, 12, 0.5), {}},
-      {boost_requirements(3.49, 6, 12, 0.5), {"vinmin_below_3_5v"}},
-      {boost_requirements(20, 40, 48, 0.5), {}},
-      {boost_requirements(20, 40.1, 48, 0.5), {"vinmax_above_40v"}},
-      // Vout = 10 × Vinmin passes although the message says "<".
-      {boost_requirements(4, 5, 40, 0.5), {}},
-      {boost_requirements(4, 5, 40.1, 0.5), {"step_up_ratio_above_10"}},
-      {boost_requirements(10, 12, 60, 0.5), {}},
-      {boost_requirements(10, 12, 60.1, 0.5), {"vout_above_60v"}},
-      {boost_requirements(10, 12, 12, 0.5), {}},
-      {boost_requirements(10, 12, 11.9, 0.5), {"vout_below_vinmax"}},
-      {boost_requirements(4, 5, 0, 0.5), {"vout_below_reference", "vout_below_vinmax"}},
-      {boost_requirements(5, 6, 12, 0.5, 0.5), {}},
-      {boost_requirements(5, 6, 12, 0.5, 0.51), {"ilmin_above_ilmax"}},
-      {boost_requirements(5, 6, 12, 0, 0), {"ilmax_zero"}},
-      // The typed ripple's floor is 0.49 % of Vout, not the 0.5 % of the message.
-      {boost_requirements(5, 6, 12, 0.5, 0.05, 0.0049 * 12), {}},
-      {boost_requirements(5, 6, 12, 0.5, 0.05, 0.0048 * 12), {"vripple_below_half_percent"}},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(codes(check_requirements(c.r)), c.expected)
-        << c.r.common.vinmin << " " << c.r.common.vinmax << " " << c.r.vout;
-}
+const std::vector<test::requirement_threshold_row<requirements>> kThresholdRows = {
+    {boost_requirements(3.5, 6, 12, 0.5), {}},
+    {boost_requirements(3.49, 6, 12, 0.5), {"vinmin_below_3_5v"}},
+    {boost_requirements(20, 40, 48, 0.5), {}},
+    {boost_requirements(20, 40.1, 48, 0.5), {"vinmax_above_40v"}},
+    // Vout = 10 × Vinmin passes although the message says "<".
+    {boost_requirements(4, 5, 40, 0.5), {}},
+    {boost_requirements(4, 5, 40.1, 0.5), {"step_up_ratio_above_10"}},
+    {boost_requirements(10, 12, 60, 0.5), {}},
+    {boost_requirements(10, 12, 60.1, 0.5), {"vout_above_60v"}},
+    {boost_requirements(10, 12, 12, 0.5), {}},
+    {boost_requirements(10, 12, 11.9, 0.5), {"vout_below_vinmax"}},
+    {boost_requirements(4, 5, 0, 0.5), {"vout_below_reference", "vout_below_vinmax"}},
+    {boost_requirements(5, 6, 12, 0.5, 0.5), {}},
+    {boost_requirements(5, 6, 12, 0.5, 0.51), {"ilmin_above_ilmax"}},
+    {boost_requirements(5, 6, 12, 0, 0), {"ilmax_zero"}},
+    // The typed ripple's floor is 0.49 % of Vout, not the 0.5 % of the message.
+    {boost_requirements(5, 6, 12, 0.5, 0.05, 0.0049 * 12), {}},
+    {boost_requirements(5, 6, 12, 0.5, 0.05, 0.0048 * 12), {"vripple_below_half_percent"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Boost, RequirementThresholds,
+                         ::testing::ValuesIn(test::requirement_threshold_cases(
+                             kThresholdRows,
+                             [](const requirements& r) { return check_requirements(r); },
+                             [](std::ostream& os, const requirements& r) {
+                               os << r.common.vinmin << " " << r.common.vinmax << " " << r.vout;
+                             })));
 
 TEST(BoostRules, RippleLeftOpenIsOnePercentOfTheOutput) {
   requirements r = boost_requirements(5, 6, 12, 0.5);

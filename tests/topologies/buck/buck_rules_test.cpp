@@ -10,9 +10,12 @@
 #include "support/test_files.hpp"
 #include "topologies/buck/buck_equations.hpp"
 #include "topologies/buck/buck_rules.hpp"
+#include "topologies/requirement_thresholds.hpp"
 
 namespace qx::buck {
 namespace {
+
+using test::RequirementThresholds;
 
 requirements buck_requirements(double vinmin, double vinmax, double vout, double ilmax,
                                rectifier_kind diode = rectifier_kind::schottky, double tamax = 25,
@@ -25,51 +28,45 @@ requirements buck_requirements(double vinmin, double vinmax, double vout, double
   return r;
 }
 
-std::vector<std::string> codes(const findings& list) {
-  std::vector<std::string> out;
-  for (const auto& f : list)
-    out.push_back(f.code);
-  return out;
-}
-
 catalogue_files fixture() {
   return catalogue_files((test::source_dir() / "tests/topologies/buck/catalogue").string());
 }
 
 // Each rule of the requirements on both sides of its threshold: the value on the boundary
 // passes, the one beyond it fails with its message, in the order of the checks.
-TEST(BuckRules, RequirementChecksOnBothSidesOfEveryThreshold) {
-  const struct {
-    requirements r;
-    std::vector<std::string> expected;
-  } cases[] = {
-      {buck_requirements(7, 15, 5, 1), {}},
-      {buck_requirements(6.99, 15, 4.99, 1), {"vinmin_below_7v"}},
-      {buck_requirements(12, 40, 5, 1), {}},
-      {buck_requirements(12, 40.01, 5, 1), {"vinmax_above_40v"}},
-      {buck_requirements(12, 15, 5, 1.2), {}},
-      {buck_requirements(12, 15, 5, 1.21), {"ilmax_above_1_2a"}},
-      {buck_requirements(12, 15, 5, 0), {"ilmax_zero"}},
-      {buck_requirements(12, 15, 10, 1), {}},
-      {buck_requirements(12, 15, 10.01, 1), {"vout_above_vinmin_less_2v"}},
-      // Vinmax − 1 ≤ 11 × (Vout + Vd): 40 − 1 = 39 = 11 × (3.0454… + 0.5) passes just above.
-      {buck_requirements(12, 40, 39.0 / 11 - 0.5 + 1e-9, 1), {}},
-      {buck_requirements(12, 40, 39.0 / 11 - 0.5 - 1e-6, 1), {"step_down_ratio_above_11"}},
-      // The fast diode's 0.8 V lets the same output through.
-      {buck_requirements(12, 40, 39.0 / 11 - 0.8 + 1e-9, 1, rectifier_kind::fast), {}},
-      {buck_requirements(12, 40, 39.0 / 11 - 0.5 - 1e-6, 1, rectifier_kind::fast), {}},
-      {buck_requirements(12, 13, 1.235, 1), {}},
-      {buck_requirements(12, 13, 1.234, 1), {"vout_below_reference"}},
-      // The common checks come first, the military note among them; a note fails nothing.
-      {buck_requirements(12, 12, 5, 0, rectifier_kind::schottky, 130, -41),
-       {"vinmin_not_below_vinmax", "military_part_required", "ilmax_zero"}},
-      {buck_requirements(12, 15, 5, 1, rectifier_kind::schottky, 25, 30), {"tamin_above_tamax"}},
-  };
-  for (const auto& c : cases) {
-    findings found = check_requirements(c.r);
-    EXPECT_EQ(codes(found), c.expected)
-        << c.r.common.vinmin << " " << c.r.common.vinmax << " " << c.r.vout;
-  }
+const std::vector<test::requirement_threshold_row<requirements>> kThresholdRows = {
+    {buck_requirements(7, 15, 5, 1), {}},
+    {buck_requirements(6.99, 15, 4.99, 1), {"vinmin_below_7v"}},
+    {buck_requirements(12, 40, 5, 1), {}},
+    {buck_requirements(12, 40.01, 5, 1), {"vinmax_above_40v"}},
+    {buck_requirements(12, 15, 5, 1.2), {}},
+    {buck_requirements(12, 15, 5, 1.21), {"ilmax_above_1_2a"}},
+    {buck_requirements(12, 15, 5, 0), {"ilmax_zero"}},
+    {buck_requirements(12, 15, 10, 1), {}},
+    {buck_requirements(12, 15, 10.01, 1), {"vout_above_vinmin_less_2v"}},
+    // Vinmax − 1 ≤ 11 × (Vout + Vd): 40 − 1 = 39 = 11 × (3.0454… + 0.5) passes just above.
+    {buck_requirements(12, 40, 39.0 / 11 - 0.5 + 1e-9, 1), {}},
+    {buck_requirements(12, 40, 39.0 / 11 - 0.5 - 1e-6, 1), {"step_down_ratio_above_11"}},
+    // The fast diode's 0.8 V lets the same output through.
+    {buck_requirements(12, 40, 39.0 / 11 - 0.8 + 1e-9, 1, rectifier_kind::fast), {}},
+    {buck_requirements(12, 40, 39.0 / 11 - 0.5 - 1e-6, 1, rectifier_kind::fast), {}},
+    {buck_requirements(12, 13, 1.235, 1), {}},
+    {buck_requirements(12, 13, 1.234, 1), {"vout_below_reference"}},
+    // The common checks come first, the military note among them; a note fails nothing.
+    {buck_requirements(12, 12, 5, 0, rectifier_kind::schottky, 130, -41),
+     {"vinmin_not_below_vinmax", "military_part_required", "ilmax_zero"}},
+    {buck_requirements(12, 15, 5, 1, rectifier_kind::schottky, 25, 30), {"tamin_above_tamax"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Buck, RequirementThresholds,
+                         ::testing::ValuesIn(test::requirement_threshold_cases(
+                             kThresholdRows,
+                             [](const requirements& r) { return check_requirements(r); },
+                             [](std::ostream& os, const requirements& r) {
+                               os << r.common.vinmin << " " << r.common.vinmax << " " << r.vout;
+                             })));
+
+TEST(BuckRules, RequirementMessageNamesItsThreshold) {
   EXPECT_EQ(check_requirements(buck_requirements(6, 15, 4, 1)).front().text,
             "Vinmin must be >= 7V");
 }

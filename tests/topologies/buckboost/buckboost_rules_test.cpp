@@ -8,9 +8,12 @@
 
 #include "support/test_files.hpp"
 #include "topologies/buckboost/buckboost_rules.hpp"
+#include "topologies/requirement_thresholds.hpp"
 
 namespace qx::buckboost {
 namespace {
+
+using test::RequirementThresholds;
 
 requirements inverting(double vinmin, double vinmax, double vout, double ilmax,
                        rectifier_kind diode = rectifier_kind::schottky) {
@@ -22,35 +25,27 @@ requirements inverting(double vinmin, double vinmax, double vout, double ilmax,
   return r;
 }
 
-std::vector<std::string> codes(const findings& list) {
-  std::vector<std::string> out;
-  for (const auto& f : list)
-    out.push_back(f.code);
-  return out;
-}
-
 catalogue_files fixture() {
   return catalogue_files((test::source_dir() / "tests/topologies/buckboost/catalogue").string());
 }
 
-TEST(BuckBoostRules, RequirementChecksOnBothSidesOfEveryThreshold) {
-  const struct {
-    requirements r;
-    std::vector<std::string> expected;
-  } cases[] = {
-      {inverting(4, 10, -5, 0.1), {}},
-      {inverting(3.99, 10, -5, 0.1), {"vinmin_below_4v"}},
-      {inverting(8, 10, -1.235, 0.1), {}},
-      {inverting(8, 10, -1.234, 0.1), {"vout_above_minus_reference"}},
-      {inverting(8, 25, -15, 0.1), {}},
-      {inverting(8, 25.01, -15, 0.1), {"switch_voltage_above_40v"}},
-      {inverting(4, 10, -3, 0.1), {}},
-      {inverting(4, 10, -2.99, 0.1), {"vinmin_plus_vout_below_7v"}},
-      {inverting(8, 10, -5, 0), {"ilmax_zero"}},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(codes(check_requirements(c.r)), c.expected) << c.r.common.vinmin << " " << c.r.vout;
-}
+const std::vector<test::requirement_threshold_row<requirements>> kThresholdRows = {
+    {inverting(4, 10, -5, 0.1), {}},
+    {inverting(3.99, 10, -5, 0.1), {"vinmin_below_4v"}},
+    {inverting(8, 10, -1.235, 0.1), {}},
+    {inverting(8, 10, -1.234, 0.1), {"vout_above_minus_reference"}},
+    {inverting(8, 25, -15, 0.1), {}},
+    {inverting(8, 25.01, -15, 0.1), {"switch_voltage_above_40v"}},
+    {inverting(4, 10, -3, 0.1), {}},
+    {inverting(4, 10, -2.99, 0.1), {"vinmin_plus_vout_below_7v"}},
+    {inverting(8, 10, -5, 0), {"ilmax_zero"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    BuckBoost, RequirementThresholds,
+    ::testing::ValuesIn(test::requirement_threshold_cases(
+        kThresholdRows, [](const requirements& r) { return check_requirements(r); },
+        [](std::ostream& os, const requirements& r) { os << r.common.vinmin << " " << r.vout; })));
 
 TEST(BuckBoostRules, OutputOptionFollowsTheMagnitude) {
   EXPECT_EQ(output_option(inverting(8, 10, -5, 0.1)), option_5v);

@@ -8,9 +8,12 @@
 #include "support/test_files.hpp"
 #include "topologies/flyback/flyback_equations.hpp"
 #include "topologies/flyback/flyback_rules.hpp"
+#include "topologies/requirement_thresholds.hpp"
 
 namespace qx::flyback {
 namespace {
+
+using test::RequirementThresholds;
 
 requirements outputs_of(double vinmin, double vinmax, std::vector<output_requirement> outs,
                         double tamin = 0) {
@@ -38,28 +41,30 @@ catalogue_files fixture() {
   return catalogue_files((test::source_dir() / "tests/topologies/flyback/catalogue").string());
 }
 
-TEST(FlybackRules, RequirementChecksOnBothSidesOfEveryThreshold) {
-  const struct {
-    requirements r;
-    std::vector<std::string> expected;
-  } cases[] = {
-      {outputs_of(3.5, 15, {out(12, 0.2)}), {}},
-      {outputs_of(3.49, 15, {out(12, 0.2)}), {"vinmin_below_3_5v"}},
-      {outputs_of(10, 40.01, {out(12, 0.2)}), {"vinmax_above_40v"}},
-      {outputs_of(10, 15, {out(1.235, 0.2)}), {}},
-      {outputs_of(10, 15, {out(1.234, 0.2)}), {"vout1_below_reference"}},
-      {outputs_of(10, 15, {out(12, 0.2, 0.2)}), {}},
-      {outputs_of(10, 15, {out(12, 0.2, 0.21)}), {"ilmin_above_ilmax"}},
-      {outputs_of(10, 15, {out(12, 0.2), out(0, 0.1)}), {"vout_zero"}},
-      // The ripple floor is 0.49 % of the output's magnitude: 0.049 on a −10 V output passes,
-      // 0.048 fails.
-      {outputs_of(10, 15, {out(12, 0.2), out(-10, 0.1, 0, 0.049)}), {}},
-      {outputs_of(10, 15, {out(12, 0.2), out(-10, 0.1, 0, 0.048)}), {"vripple_below_half_percent"}},
-      {outputs_of(10, 15, {out(12, 0.2), out(5, -0.1, -0.2)}), {"output_current_negative"}},
-      {outputs_of(10, 15, {out(12, 0.2), out(5, 0.2), out(-5, 0, 0)}), {"ilmax_zero"}},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(codes(check_requirements(c.r)), c.expected) << c.r.common.vinmin;
+const std::vector<test::requirement_threshold_row<requirements>> kThresholdRows = {
+    {outputs_of(3.5, 15, {out(12, 0.2)}), {}},
+    {outputs_of(3.49, 15, {out(12, 0.2)}), {"vinmin_below_3_5v"}},
+    {outputs_of(10, 40.01, {out(12, 0.2)}), {"vinmax_above_40v"}},
+    {outputs_of(10, 15, {out(1.235, 0.2)}), {}},
+    {outputs_of(10, 15, {out(1.234, 0.2)}), {"vout1_below_reference"}},
+    {outputs_of(10, 15, {out(12, 0.2, 0.2)}), {}},
+    {outputs_of(10, 15, {out(12, 0.2, 0.21)}), {"ilmin_above_ilmax"}},
+    {outputs_of(10, 15, {out(12, 0.2), out(0, 0.1)}), {"vout_zero"}},
+    // The ripple floor is 0.49 % of the output's magnitude: 0.049 on a −10 V output passes,
+    // 0.048 fails.
+    {outputs_of(10, 15, {out(12, 0.2), out(-10, 0.1, 0, 0.049)}), {}},
+    {outputs_of(10, 15, {out(12, 0.2), out(-10, 0.1, 0, 0.048)}), {"vripple_below_half_percent"}},
+    {outputs_of(10, 15, {out(12, 0.2), out(5, -0.1, -0.2)}), {"output_current_negative"}},
+    {outputs_of(10, 15, {out(12, 0.2), out(5, 0.2), out(-5, 0, 0)}), {"ilmax_zero"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Flyback, RequirementThresholds,
+    ::testing::ValuesIn(test::requirement_threshold_cases(
+        kThresholdRows, [](const requirements& r) { return check_requirements(r); },
+        [](std::ostream& os, const requirements& r) { os << r.common.vinmin; })));
+
+TEST(FlybackRules, RequirementMessageNamesItsThreshold) {
   requirements r = outputs_of(10, 15, {out(12, 0.2), out(-10, 0.1, 0, 0.048)});
   EXPECT_EQ(check_requirements(r).back().text, "Vripple2 must be >= 0.5% of Vout2");
 }
