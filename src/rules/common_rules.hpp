@@ -29,6 +29,20 @@ findings check_common_requirements(const common_requirements& common);
 finding failure(std::string_view code, std::string_view text);
 finding note(std::string_view code, std::string_view text);
 
+// A converter's requirement checks: the common ones first, then each of the converter's own
+// rules the requirements break, in the order the converter checks them.
+class requirement_checks {
+ public:
+  explicit requirement_checks(const common_requirements& common)
+      : found_(check_common_requirements(common)) {}
+  // The rule of code `code` is broken: its failure, with the system's text.
+  void fail(std::string_view code, std::string_view text) { found_.push_back(failure(code, text)); }
+  const findings& found() const { return found_; }
+
+ private:
+  findings found_;
+};
+
 // The switch-current check's message: "Maximum switch current of 1.3A exceeded".
 finding switch_current_exceeded(double switch_limit);
 

@@ -25,20 +25,20 @@ bool complete_requirements(requirements& r) {
 }
 
 findings check_requirements(const requirements& r) {
-  findings out = check_common_requirements(r.common);
+  requirement_checks checks(r.common);
   const common_requirements& c = r.common;
-  auto fail = [&](const char* code, const char* text) { out.push_back(failure(code, text)); };
-  if (c.vinmin < 3.5) fail("vinmin_below_3_5v", "Vinmin must be >= 3.5V");
-  if (c.vinmax > 40) fail("vinmax_above_40v", "Vinmax must be <= 40V");
-  if (r.vout > 10 * c.vinmin) fail("step_up_ratio_above_10", "Vout must be < 10 * Vinmin");
-  if (r.vout > 60) fail("vout_above_60v", "Vout must be <= 60V");
-  if (r.vout < reference_voltage) fail("vout_below_reference", "Vout must be greater than 1.235V");
-  if (r.vout < c.vinmax) fail("vout_below_vinmax", "Vout must be >= Vinmax");
-  if (r.ilmin > r.ilmax) fail("ilmin_above_ilmax", "Ilmax must be >= ilmin");
-  if (r.ilmax == 0) fail("ilmax_zero", "Ilmax must be > 0");
+  if (c.vinmin < 3.5) checks.fail("vinmin_below_3_5v", "Vinmin must be >= 3.5V");
+  if (c.vinmax > 40) checks.fail("vinmax_above_40v", "Vinmax must be <= 40V");
+  if (r.vout > 10 * c.vinmin) checks.fail("step_up_ratio_above_10", "Vout must be < 10 * Vinmin");
+  if (r.vout > 60) checks.fail("vout_above_60v", "Vout must be <= 60V");
+  if (r.vout < reference_voltage)
+    checks.fail("vout_below_reference", "Vout must be greater than 1.235V");
+  if (r.vout < c.vinmax) checks.fail("vout_below_vinmax", "Vout must be >= Vinmax");
+  if (r.ilmin > r.ilmax) checks.fail("ilmin_above_ilmax", "Ilmax must be >= ilmin");
+  if (r.ilmax == 0) checks.fail("ilmax_zero", "Ilmax must be > 0");
   if (r.vripple != 0 && r.vripple < lowest_ripple_fraction * r.vout)
-    fail("vripple_below_half_percent", "Vripple must be >= 0.5% of Vout");
-  return out;
+    checks.fail("vripple_below_half_percent", "Vripple must be >= 0.5% of Vout");
+  return checks.found();
 }
 
 void design_inductor(const requirements& r, const inductor_answer& answer, inductor_design& d) {

@@ -15,19 +15,19 @@ double diode_drop(const requirements& r) {
 }
 
 findings check_requirements(const requirements& r) {
-  findings out = check_common_requirements(r.common);
+  requirement_checks checks(r.common);
   const common_requirements& c = r.common;
-  auto fail = [&](const char* code, const char* text) { out.push_back(failure(code, text)); };
-  if (c.vinmin < 7) fail("vinmin_below_7v", "Vinmin must be >= 7V");
-  if (c.vinmax > 40) fail("vinmax_above_40v", "Vinmax must be <= 40V");
-  if (r.ilmax > 1.2) fail("ilmax_above_1_2a", "Ilmax must be <= 1.2A");
-  if (r.ilmax == 0) fail("ilmax_zero", "Ilmax must be > 0");
-  if (c.vinmin - 2 < r.vout) fail("vout_above_vinmin_less_2v", "Vout must be <= Vinmin - 2V");
+  if (c.vinmin < 7) checks.fail("vinmin_below_7v", "Vinmin must be >= 7V");
+  if (c.vinmax > 40) checks.fail("vinmax_above_40v", "Vinmax must be <= 40V");
+  if (r.ilmax > 1.2) checks.fail("ilmax_above_1_2a", "Ilmax must be <= 1.2A");
+  if (r.ilmax == 0) checks.fail("ilmax_zero", "Ilmax must be > 0");
+  if (c.vinmin - 2 < r.vout)
+    checks.fail("vout_above_vinmin_less_2v", "Vout must be <= Vinmin - 2V");
   // The regulator's shortest on-time: the step-down ratio is at most 11 at Vinmax.
   if (c.vinmax - 1 > 11 * (r.vout + diode_drop(r)))
-    fail("step_down_ratio_above_11", "Vinmax - 1 MUST BE <= 11*(Vout + Vd)");
-  if (r.vout < reference_voltage) fail("vout_below_reference", "Vout must be >= 1.235v");
-  return out;
+    checks.fail("step_down_ratio_above_11", "Vinmax - 1 MUST BE <= 11*(Vout + Vd)");
+  if (r.vout < reference_voltage) checks.fail("vout_below_reference", "Vout must be >= 1.235v");
+  return checks.found();
 }
 
 inductor_design design_inductor(const requirements& r, const inductor_answer& answer) {

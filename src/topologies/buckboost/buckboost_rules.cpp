@@ -17,17 +17,17 @@ double diode_drop(const requirements& r) {
 }
 
 findings check_requirements(const requirements& r) {
-  findings out = check_common_requirements(r.common);
+  requirement_checks checks(r.common);
   const common_requirements& c = r.common;
-  auto fail = [&](const char* code, const char* text) { out.push_back(failure(code, text)); };
-  if (c.vinmin < least_vinmin) fail("vinmin_below_4v", "Vinmin must be >= 4V");
-  if (r.vout > -reference_voltage) fail("vout_above_minus_reference", "Vout must be <= -1.235V");
+  if (c.vinmin < least_vinmin) checks.fail("vinmin_below_4v", "Vinmin must be >= 4V");
+  if (r.vout > -reference_voltage)
+    checks.fail("vout_above_minus_reference", "Vout must be <= -1.235V");
   if (c.vinmax - r.vout > most_vinmax_plus_vout)
-    fail("switch_voltage_above_40v", "Vinmax + abs(Vout) must be <= 40V");
+    checks.fail("switch_voltage_above_40v", "Vinmax + abs(Vout) must be <= 40V");
   if (c.vinmin - r.vout < least_vinmin_plus_vout)
-    fail("vinmin_plus_vout_below_7v", "Vinmin + abs(Vout) must be >= 7V");
-  if (r.ilmax == 0) fail("ilmax_zero", "Ilmax must be > 0");
-  return out;
+    checks.fail("vinmin_plus_vout_below_7v", "Vinmin + abs(Vout) must be >= 7V");
+  if (r.ilmax == 0) checks.fail("ilmax_zero", "Ilmax must be > 0");
+  return checks.found();
 }
 
 inductor_design design_inductor(const requirements& r) {

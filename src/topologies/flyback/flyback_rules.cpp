@@ -66,27 +66,25 @@ void complete_requirements(requirements& r) {
 }
 
 findings check_requirements(const requirements& r) {
-  findings out = check_common_requirements(r.common);
-  auto fail = [&](const char* code, const std::string& text) {
-    out.push_back(failure(code, text));
-  };
-  if (r.common.vinmin < 3.5) fail("vinmin_below_3_5v", "Vinmin must be >= 3.5V");
-  if (r.common.vinmax > 40) fail("vinmax_above_40v", "Vinmax must be <= 40V");
+  requirement_checks checks(r.common);
+  if (r.common.vinmin < 3.5) checks.fail("vinmin_below_3_5v", "Vinmin must be >= 3.5V");
+  if (r.common.vinmax > 40) checks.fail("vinmax_above_40v", "Vinmax must be <= 40V");
   if (r.outputs[0].vout < reference_voltage)
-    fail("vout1_below_reference", "Vout1 must be >= 1.235V");
+    checks.fail("vout1_below_reference", "Vout1 must be >= 1.235V");
   for (int i = 0; i < r.output_count; ++i) {
     const output_requirement& o = r.outputs[static_cast<std::size_t>(i)];
-    if (o.ilmax < 0) fail("output_current_negative", "Output currents must be positive.");
+    if (o.ilmax < 0) checks.fail("output_current_negative", "Output currents must be positive.");
     if (o.ilmax < o.ilmin)
-      fail("ilmin_above_ilmax", output_name("Ilmax", i) + " must be >= " + output_name("ilmin", i));
-    if (o.ilmax == 0) fail("ilmax_zero", output_name("Ilmax", i) + " must be > 0");
+      checks.fail("ilmin_above_ilmax",
+                  output_name("Ilmax", i) + " must be >= " + output_name("ilmin", i));
+    if (o.ilmax == 0) checks.fail("ilmax_zero", output_name("Ilmax", i) + " must be > 0");
     if (std::fabs(o.vout) < 1e-07)
-      fail("vout_zero", output_name("Vout", i) + " must be > 0 in absolute value");
+      checks.fail("vout_zero", output_name("Vout", i) + " must be > 0 in absolute value");
     if (o.vripple != 0 && o.vripple < least_ripple_fraction * std::fabs(o.vout))
-      fail("vripple_below_half_percent",
-           output_name("Vripple", i) + " must be >= 0.5% of " + output_name("Vout", i));
+      checks.fail("vripple_below_half_percent",
+                  output_name("Vripple", i) + " must be >= 0.5% of " + output_name("Vout", i));
   }
-  return out;
+  return checks.found();
 }
 
 std::optional<part> standard_transformer(const requirements& r, const catalogue_files& files,
