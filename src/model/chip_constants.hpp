@@ -23,6 +23,12 @@ inline constexpr double fast_recovery_drop = 0.8;  // V
 // Vinmax, the buck-boost's Vinmax + abs(Vout)).
 inline constexpr double flyback_highest_switch_voltage = 50;   // V
 inline constexpr double step_down_highest_input_voltage = 40;  // V
+// The least the step-down chip's input must stand above its ground pin for it to start (the
+// buck's Vinmin, the buck-boost's Vinmin + abs(Vout)); and the step-up chip's supply range, the
+// boost's and the flyback's Vinmin to Vinmax.
+inline constexpr double step_down_least_input_voltage = 7;   // V
+inline constexpr double step_up_least_input_voltage = 3.5;   // V
+inline constexpr double step_up_highest_input_voltage = 40;  // V
 // The saturated switch in the duty-cycle rules of the buck, the buck-boost and the boost (the
 // flyback rules take their own figure).
 inline constexpr double switch_drop = 1.1;  // V

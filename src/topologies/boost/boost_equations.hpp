@@ -13,6 +13,8 @@ namespace qx::boost {
 inline constexpr double standard_ripple_factor = 0.33;           // ripple of the standard inductor
 inline constexpr double default_ripple_fraction = 0.01;          // Vripple left at 0: 1 % of Vout
 inline constexpr double lowest_ripple_fraction = 0.0049;         // least Vripple accepted, of Vout
+inline constexpr double most_step_up_ratio = 10;                 // Vout / Vinmin
+inline constexpr double highest_vout = 60;                       // V
 inline constexpr double compensation_resistor_ceiling = 3000;    // Ohm
 inline constexpr double compensation_capacitor_floor = 2.2e-07;  // F
 inline constexpr double nominal_cin = 1e-07;                     // F, 0.1 uF at the supply pin

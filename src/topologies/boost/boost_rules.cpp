@@ -27,10 +27,13 @@ bool complete_requirements(requirements& r) {
 findings check_requirements(const requirements& r) {
   requirement_checks checks(r.common);
   const common_requirements& c = r.common;
-  if (c.vinmin < 3.5) checks.fail("vinmin_below_3_5v", "Vinmin must be >= 3.5V");
-  if (c.vinmax > 40) checks.fail("vinmax_above_40v", "Vinmax must be <= 40V");
-  if (r.vout > 10 * c.vinmin) checks.fail("step_up_ratio_above_10", "Vout must be < 10 * Vinmin");
-  if (r.vout > 60) checks.fail("vout_above_60v", "Vout must be <= 60V");
+  if (c.vinmin < step_up_least_input_voltage)
+    checks.fail("vinmin_below_3_5v", "Vinmin must be >= 3.5V");
+  if (c.vinmax > step_up_highest_input_voltage)
+    checks.fail("vinmax_above_40v", "Vinmax must be <= 40V");
+  if (r.vout > most_step_up_ratio * c.vinmin)
+    checks.fail("step_up_ratio_above_10", "Vout must be < 10 * Vinmin");
+  if (r.vout > highest_vout) checks.fail("vout_above_60v", "Vout must be <= 60V");
   if (r.vout < reference_voltage)
     checks.fail("vout_below_reference", "Vout must be greater than 1.235V");
   if (r.vout < c.vinmax) checks.fail("vout_below_vinmax", "Vout must be >= Vinmax");

@@ -14,6 +14,13 @@ namespace qx::buck {
 inline constexpr double standard_ripple_fraction = 0.3;  // ΔI of the standard inductor / Ilmax
 inline constexpr double cout_floor = 0.00033;   // F, least output capacitor in continuous mode
 inline constexpr double nominal_cin = 4.7e-05;  // F
+// The rules' limits of the requirements besides the chip's input range: the most load current,
+// the least headroom of Vinmin over Vout, and the regulator's shortest on-time as the most
+// step-down ratio, Vinmax − 1 V <= 11 × (Vout + Vd).
+inline constexpr double most_ilmax = 1.2;             // A
+inline constexpr double least_input_headroom = 2;     // V
+inline constexpr double on_time_input_allowance = 1;  // V, taken off Vinmax in the ratio
+inline constexpr double most_step_down_ratio = 11;
 
 // Duty cycle at the highest input voltage, continuous conduction.
 double duty_cycle(double vinmax, double vout, double diode_drop);

@@ -17,14 +17,16 @@ double diode_drop(const requirements& r) {
 findings check_requirements(const requirements& r) {
   requirement_checks checks(r.common);
   const common_requirements& c = r.common;
-  if (c.vinmin < 7) checks.fail("vinmin_below_7v", "Vinmin must be >= 7V");
-  if (c.vinmax > 40) checks.fail("vinmax_above_40v", "Vinmax must be <= 40V");
-  if (r.ilmax > 1.2) checks.fail("ilmax_above_1_2a", "Ilmax must be <= 1.2A");
+  if (c.vinmin < step_down_least_input_voltage)
+    checks.fail("vinmin_below_7v", "Vinmin must be >= 7V");
+  if (c.vinmax > step_down_highest_input_voltage)
+    checks.fail("vinmax_above_40v", "Vinmax must be <= 40V");
+  if (r.ilmax > most_ilmax) checks.fail("ilmax_above_1_2a", "Ilmax must be <= 1.2A");
   if (r.ilmax == 0) checks.fail("ilmax_zero", "Ilmax must be > 0");
-  if (c.vinmin - 2 < r.vout)
+  if (c.vinmin - least_input_headroom < r.vout)
     checks.fail("vout_above_vinmin_less_2v", "Vout must be <= Vinmin - 2V");
   // The regulator's shortest on-time: the step-down ratio is at most 11 at Vinmax.
-  if (c.vinmax - 1 > 11 * (r.vout + diode_drop(r)))
+  if (c.vinmax - on_time_input_allowance > most_step_down_ratio * (r.vout + diode_drop(r)))
     checks.fail("step_down_ratio_above_11", "Vinmax - 1 MUST BE <= 11*(Vout + Vd)");
   if (r.vout < reference_voltage) checks.fail("vout_below_reference", "Vout must be >= 1.235v");
   return checks.found();

@@ -13,9 +13,11 @@
 
 namespace qx::buckboost {
 
-inline constexpr double least_vinmin = 4;                // V
-inline constexpr double most_vinmax_plus_vout = 40;      // V, across the switch: Vinmax + |Vout|
-inline constexpr double least_vinmin_plus_vout = 7;      // V, what the regulator needs to start
+inline constexpr double least_vinmin = 4;  // V
+// The chip's input stands Vinmax + |Vout| above its ground pin, the inverted output: at most
+// the step-down chip's limit, and at Vinmin at least what the regulator needs to start.
+inline constexpr double most_vinmax_plus_vout = step_down_highest_input_voltage;  // V
+inline constexpr double least_vinmin_plus_vout = step_down_least_input_voltage;   // V
 inline constexpr double default_inductance = 0.0001;     // H, when the duty cycle allows it
 inline constexpr double computed_inductance_duty = 0.7;  // above it L is computed from the load
 inline constexpr double mode_margin = 1.01;  // × Ilmax, when the inductance limit is set

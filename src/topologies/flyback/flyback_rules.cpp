@@ -67,8 +67,10 @@ void complete_requirements(requirements& r) {
 
 findings check_requirements(const requirements& r) {
   requirement_checks checks(r.common);
-  if (r.common.vinmin < 3.5) checks.fail("vinmin_below_3_5v", "Vinmin must be >= 3.5V");
-  if (r.common.vinmax > 40) checks.fail("vinmax_above_40v", "Vinmax must be <= 40V");
+  if (r.common.vinmin < step_up_least_input_voltage)
+    checks.fail("vinmin_below_3_5v", "Vinmin must be >= 3.5V");
+  if (r.common.vinmax > step_up_highest_input_voltage)
+    checks.fail("vinmax_above_40v", "Vinmax must be <= 40V");
   if (r.outputs[0].vout < reference_voltage)
     checks.fail("vout1_below_reference", "Vout1 must be >= 1.235V");
   for (int i = 0; i < r.output_count; ++i) {
