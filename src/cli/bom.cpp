@@ -46,15 +46,15 @@ enum class supply {
 std::string supply_words(supply s) {
   return std::string(
       enum_name(s, std::array<std::string_view, 6>{
-                       "catalogue part", "general catalogue part: buy it to the specification",
-                       "stand-in: no catalogue part fits; buy one to the specification",
-                       "typed by the engineer: buy one to the specification",
-                       "designed here: wind it to the specification",
+                       "catalogue part", "general catalogue part: buy it to the ratings listed",
+                       "stand-in: no catalogue part fits; buy one to the ratings listed",
+                       "typed by the engineer: buy one to the ratings listed",
+                       "designed here: wind it as listed",
                        "catalogue resistance and tolerance; the catalogue gives no power rating: "
-                       "buy one rated for the power in the specification"}));
+                       "buy one rated for the power listed"}));
 }
 
-// The design review's specification of a part, or nothing.
+// What the design review says a part must meet, or nothing.
 const review::part_specification* specification_of(const design_report& report,
                                                    const std::string& name) {
   for (const review::part_specification& s : report.review.specifications)

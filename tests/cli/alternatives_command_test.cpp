@@ -30,9 +30,12 @@ std::vector<std::string> design_args(std::vector<std::string> more = {}) {
 class AlternativesCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const auto& entry :
-         std::filesystem::directory_iterator(source_dir() / "tests/alternatives/catalogue"))
-      std::filesystem::copy_file(entry.path(), dir.path() / entry.path().filename());
+    // The step-down fixture's catalogues, with the output capacitors and inductors that give the
+    // search more than one set to rank.
+    for (const char* folder : {"tests/topologies/buck/catalogue", "tests/alternatives/catalogue"})
+      for (const auto& entry : std::filesystem::directory_iterator(source_dir() / folder))
+        std::filesystem::copy_file(entry.path(), dir.path() / entry.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
   }
   TempDir dir;
 };

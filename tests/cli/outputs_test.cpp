@@ -118,8 +118,7 @@ TEST(Bom, FieldsWithCommasQuotesAndLineEndsReadBackWhole) {
   EXPECT_EQ(records[2], (std::vector<std::string>{
                             "L1", "1", "330.00 uH", "Output inductor value\nsecond line",
                             "330 \u00B5H, saturating above 1.2 A, rated for 1 A rms", "", "", "",
-                            "stand-in: no catalogue part fits; buy one to the "
-                            "specification"}));
+                            "stand-in: no catalogue part fits; buy one to the ratings listed"}));
   EXPECT_EQ(cli::csv_field("plain"), "plain");
   EXPECT_EQ(cli::csv_field("a\"b"), "\"a\"\"b\"");
 }
@@ -180,7 +179,7 @@ void expect_bom_of_design(const std::string& converter, const std::vector<std::s
       EXPECT_NE(specification.find(" it dissipates at worst"), std::string::npos) << r[0];
       EXPECT_EQ(r[8],
                 "catalogue resistance and tolerance; the catalogue gives no power rating: buy one "
-                "rated for the power in the specification")
+                "rated for the power listed")
           << r[0];
     } else {
       EXPECT_EQ(r[8], "catalogue part") << r[0];
